@@ -1,0 +1,69 @@
+#pragma once
+// Connections to a company database and the few things that differ between SQLite and PostgreSQL.
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace brasalis::data {
+
+enum class Dialect { SQLite, PostgreSQL, Odbc };
+
+// A database failure or a refused operation, with the message to show the user (Portuguese).
+class DataError : public std::runtime_error {
+public:
+    explicit DataError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Thrown by a table event to abandon an operation after it has shown its own message.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "aborted"; }
+};
+
+// How a [DsnEmpresa] value names its data source.
+struct DataSource {
+    Dialect dialect = Dialect::SQLite;
+    QString path;      // SQLite file (absolute)
+    QString host;      // PostgreSQL
+    int port = 5432;
+    QString database;  // PostgreSQL database, or the ODBC data source name
+    // "sqlite:PATH" (relative to installDir), "postgresql://HOST[:PORT]/DATABASE", else an ODBC DSN.
+    static DataSource parse(const QString& text, const QString& installDir);
+};
+
+// Opens a named Qt connection; throws DataError with the driver's message when it fails.
+QSqlDatabase openDatabase(const DataSource& source, const QString& connectionName, const QString& user,
+                          const QString& password);
+
+Dialect dialectOf(const QSqlDatabase& db);
+
+// Dates: SQLite stores text "YYYY-MM-DD HH:MM:SS", PostgreSQL a timestamp.
+QVariant toDbValue(const QDateTime& value, Dialect dialect);
+QDateTime fromDbDateTime(const QVariant& value);
+
+// Prepares and runs a statement with bound values (QDateTime values are converted for the dialect);
+// throws DataError with the database's message on failure.
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// A unit of work: commits on commit(), rolls back when it leaves scope without one.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};
+
+}  // namespace brasalis::data

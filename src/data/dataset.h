@@ -1,0 +1,132 @@
+#pragma once
+// A table object: one view of a table with a current row, the states browse/edit/insert,
+// typed fields, filters, an order, a master-detail link, look-up columns and table events.
+// Large tables are navigated with keyset queries on their indexed order (nothing big is read);
+// small tables (reference data, the detail rows of one master row) are held in memory.
+#include "data/database.h"
+#include "data/schema.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace brasalis::data {
+
+class Dataset;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// A field of the current row.
+class Field {
+public:
+    const ColumnDef& def() const { return m_def; }
+    QString name() const { return m_def.name; }
+    QVariant value() const;
+    bool isNull() const;  // null, or an empty/blank text
+    QString asString() const;
+    int asInteger() const;
+    double asFloat() const;
+    QDateTime asDateTime() const;
+    QString displayText() const;  // through the display mask
+    void setValue(const QVariant& value);  // puts the dataset in edit when browsing
+    // Conversions from typed text, with the system's messages on failure
+    // ("'%s' is not a valid integer value", "'%s' is not a valid date", ...).
+    void setAsString(const QString& text);
+    void clear();
+    bool isLookup() const { return m_lookup; }
+
+private:
+    friend class Dataset;
+    Field(Dataset* owner, ColumnDef def, bool lookup) : m_owner(owner), m_def(std::move(def)), m_lookup(lookup) {}
+    Dataset* m_owner;
+    ColumnDef m_def;
+    bool m_lookup;
+};
+
+struct DatasetOptions {
+    QString name;                // component name, e.g. "Ent_carvao"
+    QString table;               // table name, e.g. "ent_carvao"
+    QString filterColumn;        // e.g. "Fato"; with filterValue gives "Fato = 'EF'" (bound)
+    QVariant filterValue;
+    QStringList order;           // e.g. {"NRO_ENTRADA", "Fato"}; the row id breaks ties
+    QStringList columns;         // empty: every column of the table
+    bool keyset = false;         // navigate with keyset queries instead of holding the rows
+    bool readOnly = false;
+    QStringList requiredExtra;   // columns required in this view besides those of the schema
+};
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    Dataset(QSqlDatabase db, DatasetOptions options, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    const QString& name() const;
+    const TableDef& tableDef() const;
+    QSqlDatabase database() const;
+
+    // Master-detail: shows only rows whose detailColumns equal the master's masterColumns;
+    // follows the master's current row; an inserted row gets the master's values.
+    void setMaster(Dataset* master, QStringList masterColumns, QStringList detailColumns);
+    Dataset* master() const;
+
+    // A calculated column, not stored, computed from the current row on demand.
+    void addLookupField(const QString& name, int length, std::function<QVariant(Dataset&)> compute);
+
+    void open();   // throws DataError when the table or a column is missing
+    void close();  // cancels pending changes
+    bool isOpen() const;
+    void refresh();  // rereads, staying on the same row when it still exists
+    DatasetState state() const;
+    bool isEditing() const { return state() == DatasetState::Edit || state() == DatasetState::Insert; }
+
+    void first();
+    void prior();
+    void next();
+    void last();
+    bool bof() const;
+    bool eof() const;
+    bool isEmpty() const;
+    int recordCount() const;  // counts with a query in keyset mode
+    bool locate(const QStringList& columns, const QVariantList& values);  // exact match, moves on success
+
+    Field& field(const QString& name);  // case-insensitive; throws DataError for an unknown name
+    Field* findField(const QString& name);
+    QList<Field*> fields();
+    QVariant value(const QString& name) { return field(name).value(); }
+    void setValue(const QString& name, const QVariant& v) { field(name).setValue(v); }
+
+    void edit();
+    void insert();  // new row with the master's link values, then afterInsert
+    void post();    // beforePost, required check, write, afterPost; throws DataError, row stays in edit
+    void cancel();
+    void remove();  // beforeDelete, then delete; throws DataError/Abort
+
+    // Events; throw Abort to abandon the operation silently, DataError to report it.
+    std::function<void(Dataset&)> afterInsert;
+    std::function<void(Dataset&)> beforePost;
+    std::function<void(Dataset&)> afterPost;
+    std::function<void(Dataset&)> beforeDelete;
+
+    // The rows held in memory (non-keyset mode), for grids: row count, value by row and column.
+    int cachedRowCount() const;
+    QVariant cachedValue(int row, const QString& column) const;
+    int currentIndex() const;  // index of the current row in memory, -1 in keyset mode or when empty
+    void setCurrentIndex(int row);
+
+signals:
+    void opened();
+    void closed();
+    void currentChanged();  // another row became current (or the set was reread)
+    void stateChanged();
+    void fieldChanged(const QString& name);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    friend class Field;
+};
+
+}  // namespace brasalis::data

@@ -1,0 +1,25 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+
+namespace brasalis::platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDate today() const = 0;
+    virtual QDateTime now() const = 0;
+};
+
+class SystemClock : public Clock {
+public:
+    QDate today() const override { return QDate::currentDate(); }
+    // Whole seconds: stored dates carry no milliseconds.
+    QDateTime now() const override
+    {
+        QDateTime t = QDateTime::currentDateTime();
+        return t.addMSecs(-t.time().msec());
+    }
+};
+
+}  // namespace brasalis::platform

@@ -1,0 +1,18 @@
+#pragma once
+// Everything the system says to the user goes through this seam, so tests can read the exact texts.
+#include <QString>
+
+namespace brasalis::platform {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void information(const QString& text) = 0;
+    virtual void warning(const QString& text) = 0;
+    virtual void error(const QString& text) = 0;
+    virtual bool question(const QString& text) = 0;  // Yes/No; true for Yes
+    virtual QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;
+};
+
+}  // namespace brasalis::platform
