@@ -42,6 +42,9 @@ struct DataSource {
 QSqlDatabase openDatabase(const DataSource& source, const QString& connectionName, const QString& user,
                           const QString& password);
 
+// A new or existing SQLite file, for init-db, the demo and tests (openDatabase refuses a missing file).
+QSqlDatabase createSqliteDatabase(const QString& path, const QString& connectionName);
+
 Dialect dialectOf(const QSqlDatabase& db);
 
 // Dates: SQLite stores text "YYYY-MM-DD HH:MM:SS", PostgreSQL a timestamp.
