@@ -1,0 +1,164 @@
+// The data module on the synthetic company: opening every table object, locating a ticket and
+// navigating the entries, each beside the raw SQL of the same look-up.
+#include "generator.h"
+
+#include "data/database.h"
+#include "data/tdm.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <random>
+
+using namespace brasalis;
+
+namespace {
+
+struct SilentDialogs : platform::Dialogs {
+    void information(const QString&) override {}
+    void warning(const QString&) override {}
+    void error(const QString&) override {}
+    bool question(const QString&) override { return true; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+constexpr int kEntries = 1000000;
+SilentDialogs dialogs;
+platform::SystemClock clock_;
+
+QSqlDatabase connect(const QString& name)
+{
+    data::DataSource source;
+    source.dialect = data::Dialect::SQLite;
+    source.path = bench::syntheticDatabase(kEntries);
+    return data::openDatabase(source, name, {}, {});
+}
+
+void BM_OpenAllTableObjects(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QSqlDatabase db = connect("bench-open");
+        data::TDm dm(db, {}, dialogs, clock_);
+        dm.openAll();
+        benchmark::DoNotOptimize(dm.Ent_carvao().field("NRO_ENTRADA").asInteger());
+    }
+    state.counters["rss_mb"] = bench::residentMegabytes();
+}
+BENCHMARK(BM_OpenAllTableObjects)->Unit(benchmark::kMillisecond);
+
+void BM_RawOpenAllTables(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QSqlDatabase db = connect("bench-raw-open");
+        for (const char* table : {"classe", "parametro", "vigencia_preco", "preco", "uf", "municipio", "ent_carvao",
+                                  "deposito", "guia", "cotista", "irenda", "irenda_faixa", "rpa", "nfe", "recibo",
+                                  "gca", "uf", "municipio", "parametro", "ent_carvao", "nfe", "romaneio",
+                                  "empreteiros", "carvoarias", "Naturezas", "produto"}) {
+            QSqlQuery q = data::exec(db, QString("SELECT * FROM %1 LIMIT 1").arg(table));
+            benchmark::DoNotOptimize(q.next());
+        }
+    }
+}
+BENCHMARK(BM_RawOpenAllTables)->Unit(benchmark::kMillisecond);
+
+struct Opened {
+    QSqlDatabase db = connect("bench-nav");
+    data::TDm dm{db, {}, dialogs, clock_};
+    Opened() { dm.openAll(); }
+};
+
+Opened& opened()
+{
+    static Opened instance;
+    return instance;
+}
+
+void BM_LocateTicket(benchmark::State& state)
+{
+    data::Dataset& entries = opened().dm.Ent_carvao();
+    std::mt19937 rng(1);
+    for (auto _ : state) {
+        const int ticket = 1 + int(rng() % kEntries);
+        benchmark::DoNotOptimize(entries.locate({"NRO_ENTRADA"}, {ticket}));
+    }
+}
+BENCHMARK(BM_LocateTicket)->Unit(benchmark::kMicrosecond);
+
+void BM_RawLocateTicket(benchmark::State& state)
+{
+    QSqlDatabase db = opened().db;
+    std::mt19937 rng(1);
+    QSqlQuery q(db);
+    q.prepare("SELECT * FROM ent_carvao WHERE NRO_ENTRADA = ? AND Fato = 'EF'");
+    for (auto _ : state) {
+        q.bindValue(0, 1 + int(rng() % kEntries));
+        q.exec();
+        benchmark::DoNotOptimize(q.next());
+    }
+}
+BENCHMARK(BM_RawLocateTicket)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstLast(benchmark::State& state)
+{
+    data::Dataset& entries = opened().dm.Ent_carvao();
+    for (auto _ : state) {
+        entries.first();
+        entries.last();
+    }
+}
+BENCHMARK(BM_FirstLast)->Unit(benchmark::kMicrosecond);
+
+void BM_RawFirstLast(benchmark::State& state)
+{
+    QSqlDatabase db = opened().db;
+    QSqlQuery first(db), last(db);
+    first.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' ORDER BY NRO_ENTRADA LIMIT 1");
+    last.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' ORDER BY NRO_ENTRADA DESC LIMIT 1");
+    for (auto _ : state) {
+        first.exec();
+        benchmark::DoNotOptimize(first.next());
+        last.exec();
+        benchmark::DoNotOptimize(last.next());
+    }
+}
+BENCHMARK(BM_RawFirstLast)->Unit(benchmark::kMicrosecond);
+
+void BM_Next(benchmark::State& state)
+{
+    data::Dataset& entries = opened().dm.Ent_carvao();
+    entries.locate({"NRO_ENTRADA"}, {kEntries / 2});
+    for (auto _ : state) {
+        entries.next();
+        if (entries.eof()) entries.first();
+    }
+}
+BENCHMARK(BM_Next)->Unit(benchmark::kMicrosecond);
+
+void BM_RawNext(benchmark::State& state)
+{
+    QSqlDatabase db = opened().db;
+    QSqlQuery q(db);
+    q.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' AND NRO_ENTRADA > ? ORDER BY NRO_ENTRADA LIMIT 1");
+    int current = kEntries / 2;
+    for (auto _ : state) {
+        q.bindValue(0, current);
+        q.exec();
+        current = q.next() ? q.value("NRO_ENTRADA").toInt() : 0;
+    }
+}
+BENCHMARK(BM_RawNext)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    bench::syntheticDatabase(kEntries);  // generate outside the timings
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
