@@ -1,0 +1,72 @@
+#include "platform/textprinter.h"
+
+#include "platform/currentprinter.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace brasalis::platform {
+
+QString printFontFamily(const QString& family) {
+    if (family.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0 &&
+        !QFontDatabase::hasFamily(family))
+        return QStringLiteral("Liberation Mono");
+    return family;
+}
+
+bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const QString& font, int pointSize) {
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    QFont f(printFontFamily(font), pointSize);
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    painter.setFont(f);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int lineHeight = metrics.lineSpacing();
+    const int pageHeight = device.height();
+    int y = 0;
+    for (const QString& line : lines) {
+        if (y > 0 && y + lineHeight > pageHeight) {
+            device.newPage();
+            y = 0;
+        }
+        painter.drawText(0, y + metrics.ascent(), line);
+        y += lineHeight;
+    }
+    return painter.end();
+}
+
+QtTextPrinter::QtTextPrinter(const CurrentPrinter& current) : m_current(current) {}
+
+void QtTextPrinter::print(const QStringList& lines, const QString& font, int pointSize) {
+    QPrinter printer(QPrinter::HighResolution);
+    m_current.apply(printer);
+    printer.setDocName(QStringLiteral("Brasalis"));
+    if (!paintTextLines(printer, lines, font, pointSize)) {
+        const QString name = printer.printerName();
+        throw PrintError(name.isEmpty()
+                             ? QStringLiteral("Nenhuma impressora disponível para imprimir.")
+                             : QStringLiteral("Não foi possível imprimir na impressora %1.").arg(name));
+    }
+}
+
+PdfTextPrinter::PdfTextPrinter(QString path) : m_path(std::move(path)) {}
+
+void PdfTextPrinter::print(const QStringList& lines, const QString& font, int pointSize) {
+    QPdfWriter writer(m_path);
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                                     QPageLayout::Millimeter));
+    writer.setTitle(QStringLiteral("Brasalis"));
+    writer.setCreator(QStringLiteral("Brasalis"));
+    if (!paintTextLines(writer, lines, font, pointSize))
+        throw PrintError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(m_path));
+}
+
+} // namespace brasalis::platform

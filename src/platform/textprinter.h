@@ -1,0 +1,63 @@
+#pragma once
+// Plain-text print jobs: documents on pre-printed forms are lines of text in a fixed-pitch font,
+// positioned by line counts and blank padding.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+class QPagedPaintDevice;
+
+namespace brasalis::platform {
+
+class CurrentPrinter;
+
+// A print job that could not be done, with the message to show the user.
+class PrintError : public std::runtime_error {
+  public:
+    explicit PrintError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+  private:
+    QString m_message;
+};
+
+class TextPrinter {
+  public:
+    virtual ~TextPrinter() = default;
+    // One job: every line once, in order, one printed line each; throws PrintError.
+    virtual void print(const QStringList& lines, const QString& font = QStringLiteral("Courier New"),
+                       int pointSize = 10) = 0;
+};
+
+// The installed family for a print font: Courier New falls back to Liberation Mono, which has its metrics.
+QString printFontFamily(const QString& family);
+
+// Writes the lines from the top of the printable area, going on to a new page when one is full.
+// The painter must be able to begin on the device; returns false when it cannot.
+bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const QString& font, int pointSize);
+
+// Prints on the printer chosen for the run, else on the system's default printer.
+class QtTextPrinter : public TextPrinter {
+  public:
+    explicit QtTextPrinter(const CurrentPrinter& current);
+    void print(const QStringList& lines, const QString& font = QStringLiteral("Courier New"),
+               int pointSize = 10) override;
+
+  private:
+    const CurrentPrinter& m_current;
+};
+
+// Writes each job to a PDF file (A4, the margins of a typical printer's unprintable border).
+class PdfTextPrinter : public TextPrinter {
+  public:
+    explicit PdfTextPrinter(QString path);
+    void print(const QStringList& lines, const QString& font = QStringLiteral("Courier New"),
+               int pointSize = 10) override;
+    const QString& path() const { return m_path; }
+
+  private:
+    QString m_path;
+};
+
+} // namespace brasalis::platform

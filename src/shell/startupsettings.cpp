@@ -1,0 +1,49 @@
+#include "shell/startupsettings.h"
+
+#include "common/inifile.h"
+
+namespace brasalis::shell {
+
+namespace {
+
+const QString kLoginSection = QStringLiteral("Login");
+const QString kDefaultLoginUser = QStringLiteral("brasalis");
+const QString kDefaultLoginPassword = QStringLiteral("vexilo");
+
+} // namespace
+
+QList<CompanyLine> buildCompanyList(const common::IniFile& ini) {
+    QList<CompanyLine> lines;
+    for (int key = 1; key <= 9; ++key)
+        lines.append({ini.value(QStringLiteral("Empresa"), QString::number(key), QString()),
+                      ini.value(QStringLiteral("DsnEmpresa"), QString::number(key), QString()), key});
+    for (int i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].name.trimmed().isEmpty()) lines.removeAt(i);
+    return lines;
+}
+
+QString carvaoIniPath(const QString& installDir) {
+    return common::findFileCaseInsensitive(installDir, QStringLiteral("Carvao.INI"));
+}
+
+Login readLogin(const common::IniFile& ini) {
+    return {ini.value(kLoginSection, QStringLiteral("Usuario"), kDefaultLoginUser),
+            ini.value(kLoginSection, QStringLiteral("Senha"), kDefaultLoginPassword)};
+}
+
+data::CompanySettings readCompanySettings(const common::IniFile& ini, const QString& companyName) {
+    auto read = [&](const char* key, int maxLength = -1) {
+        return ini.value(companyName, QString::fromLatin1(key), QString()).left(maxLength);
+    };
+    data::CompanySettings settings;
+    settings.produtosCodCarvao = read("ProdutosCodCarvao");
+    settings.produtosCodMuda = read("ProdutosCodMuda");
+    settings.produtosCodOutro = read("ProdutosCodOutro");
+    settings.serie = read("Serie", 3);
+    settings.parcela = read("Parcela", 3);
+    settings.grImpostoPJ = read("GrImpostoPJ", 6);
+    settings.grImpostoPF = read("GrImpostoPF", 6);
+    return settings;
+}
+
+} // namespace brasalis::shell

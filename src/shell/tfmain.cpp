@@ -1,0 +1,194 @@
+#include "shell/tfmain.h"
+
+#include "data/tdm.h"
+#include "shell/dateinwords.h"
+#include "shell/placeholderwindow.h"
+#include "shell/version.h"
+#include "shell/windowregistry.h"
+
+#include <QCloseEvent>
+#include <QHash>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brasalis::shell {
+
+namespace {
+
+QLabel* faceLabel(const QString& text, const QString& name, int pointSize, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* statusPanel(const QString& name, int width, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedWidth(width);
+    return label;
+}
+
+} // namespace
+
+TFMain::TFMain(AppContext context, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_context(std::move(context)) {
+    setObjectName(QStringLiteral("TFMain"));
+    setWindowTitle(QStringLiteral("Brasalis  V. 1.1"));
+    buildFace();
+    buildMenu();
+    buildStatusBar();
+
+    data::Dataset& empresa = m_context.dm.tblempresa();
+    connect(&empresa, &data::Dataset::opened, this, &TFMain::updateCompanyName);
+    connect(&empresa, &data::Dataset::currentChanged, this, &TFMain::updateCompanyName);
+    connect(&empresa, &data::Dataset::fieldChanged, this, &TFMain::updateCompanyName);
+    try {
+        empresa.close();
+        empresa.open();
+    } catch (const data::DataError& e) {
+        m_context.services.dialogs.error(e.message());
+    }
+    updateCompanyName();
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &TFMain::updateClock);
+}
+
+TFMain::~TFMain() = default;
+
+void TFMain::buildFace() {
+    auto* face = new QWidget(this);
+    auto* layout = new QVBoxLayout(face);
+    layout->addStretch();
+    layout->addWidget(faceLabel(QStringLiteral("CONTROLE"), QStringLiteral("Titulo1"), 36, face));
+    layout->addWidget(
+        faceLabel(QStringLiteral(" DE ENTRADA E SAÍDA DE"), QStringLiteral("Titulo2"), 36, face));
+    layout->addWidget(faceLabel(QStringLiteral("CARVÃO "), QStringLiteral("Titulo3"), 36, face));
+    layout->addSpacing(40);
+    m_companyName = faceLabel(QString(), QStringLiteral("NomEmpresa"), 28, face);
+    QPalette palette = m_companyName->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    m_companyName->setPalette(palette);
+    layout->addWidget(m_companyName);
+    layout->addStretch();
+    setCentralWidget(face);
+}
+
+void TFMain::buildMenu() {
+    QHash<QString, QMenu*> menus;
+    for (const MenuEntry& entry : mainMenuEntries()) {
+        QMenu* menu = nullptr;
+        if (!entry.menu.isEmpty()) {
+            menu = menus.value(entry.menu);
+            if (!menu) {
+                menu = menuBar()->addMenu(entry.menu);
+                menus.insert(entry.menu, menu);
+            }
+        }
+        if (entry.action == MenuAction::Separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu ? menu->addAction(entry.caption) : menuBar()->addAction(entry.caption);
+        action->setObjectName(entry.className);
+        switch (entry.action) {
+        case MenuAction::SelectPrinter:
+            connect(action, &QAction::triggered, this, &TFMain::selectPrinter);
+            break;
+        case MenuAction::Quit:
+            connect(action, &QAction::triggered, this, &QWidget::close);
+            break;
+        default:
+            connect(action, &QAction::triggered, this, [this, entry] { openWindow(entry); });
+        }
+    }
+}
+
+void TFMain::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    bar->addWidget(statusPanel(QStringLiteral("PainelEspaco"), 1, bar));
+    m_databaseVersion = statusPanel(QStringLiteral("PainelBanco"), 180, bar);
+    m_systemVersion = statusPanel(QStringLiteral("PainelVersao"), 180, bar);
+    m_date = statusPanel(QStringLiteral("PainelData"), 250, bar);
+    m_time = statusPanel(QStringLiteral("PainelHora"), 80, bar);
+    for (QLabel* panel : {m_databaseVersion, m_systemVersion, m_date, m_time})
+        bar->addWidget(panel);
+}
+
+QString TFMain::storedVersion() {
+    data::Dataset& parametro = m_context.dm.Parametro();
+    if (!parametro.isOpen() || parametro.isEmpty()) return QString();
+    return parametro.field(QStringLiteral("VERSAO")).asString();
+}
+
+void TFMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    const QString version = storedVersion();
+    if (const auto warning = versionWarning(version)) m_context.services.dialogs.warning(*warning);
+    m_databaseVersion->setText(QStringLiteral("Versão do Banco: ") + version.trimmed());
+    m_systemVersion->setText(QStringLiteral("Versão Atual: ") + kSystemVersion);
+    m_date->setText(dateInWords(m_context.services.clock.today()));
+    updateClock();
+    m_clock->start();
+}
+
+void TFMain::closeEvent(QCloseEvent* event) {
+    m_clock->stop();
+    m_context.dm.tblempresa().close();
+    event->accept();
+}
+
+void TFMain::updateCompanyName() {
+    data::Dataset& empresa = m_context.dm.tblempresa();
+    m_companyName->setText(empresa.isOpen() && !empresa.isEmpty()
+                               ? empresa.field(QStringLiteral("NOM_EMPRESA")).asString()
+                               : QString());
+}
+
+void TFMain::updateClock() {
+    m_time->setText(m_context.services.clock.now().time().toString(QStringLiteral("hh:mm:ss")));
+}
+
+QWidget* TFMain::openWindow(const MenuEntry& entry) {
+    QWidget* window = nullptr;
+    if (const WindowRegistry::Factory factory = WindowRegistry::factory(entry.className))
+        window = factory(m_context, this);
+    if (!window) window = new PlaceholderWindow(QString(entry.caption).remove(QLatin1Char('&')), this);
+    if (window->objectName().isEmpty()) window->setObjectName(entry.className);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (entry.modal) {
+        execModal(*window);
+        return nullptr;
+    }
+    window->show();
+    return window;
+}
+
+void TFMain::selectPrinter() {
+    QPrinter printer;
+    m_context.services.currentPrinter.apply(printer);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Selecionar impressora"));
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() == QDialog::Accepted) m_context.services.currentPrinter.choose(printer);
+}
+
+} // namespace brasalis::shell

@@ -1,0 +1,27 @@
+#pragma once
+// Windows opened from the main menu are found here by class name, so each subsystem plugs its
+// windows in without the main window knowing them. An entry without a registered window opens a
+// placeholder.
+#include "shell/appcontext.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace brasalis::shell {
+
+class WindowRegistry {
+  public:
+    // Creates the window anew for each menu choice; parent is the main window.
+    using Factory = std::function<QWidget*(AppContext& context, QWidget* parent)>;
+
+    static void registerWindow(const QString& className, Factory factory);
+    static void unregisterWindow(const QString& className);
+    static Factory factory(const QString& className); // empty when nothing is registered
+};
+
+// Shows a window modally and returns once it is closed (or destroyed). A QDialog runs its own exec().
+void execModal(QWidget& window);
+
+} // namespace brasalis::shell

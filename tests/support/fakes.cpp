@@ -1,0 +1,68 @@
+#include "support/fakes.h"
+
+#include <ostream>
+
+namespace brasalis::test {
+
+void PrintTo(const Message& message, std::ostream* os) {
+    static const char* kinds[] = {"information", "warning", "error", "question"};
+    *os << kinds[int(message.kind)] << ": \"" << message.text.toStdString() << '"';
+}
+
+void FakeDialogs::record(MessageKind kind, const QString& text) {
+    messages.append({kind, text});
+    if (onMessage) onMessage(messages.last());
+}
+
+void FakeDialogs::information(const QString& text) {
+    record(MessageKind::Information, text);
+}
+void FakeDialogs::warning(const QString& text) {
+    record(MessageKind::Warning, text);
+}
+void FakeDialogs::error(const QString& text) {
+    record(MessageKind::Error, text);
+}
+
+bool FakeDialogs::question(const QString& text) {
+    record(MessageKind::Question, text);
+    return answers.isEmpty() ? defaultAnswer : answers.dequeue();
+}
+
+QString FakeDialogs::nextFile(const QString& caption) {
+    fileCaptions.append(caption);
+    return fileChoices.isEmpty() ? QString() : fileChoices.dequeue();
+}
+
+QString FakeDialogs::openFileName(const QString& caption, const QString&, const QString&) {
+    return nextFile(caption);
+}
+
+QString FakeDialogs::saveFileName(const QString& caption, const QString&, const QString&) {
+    return nextFile(caption);
+}
+
+QStringList FakeDialogs::texts() const {
+    QStringList result;
+    for (const Message& m : messages)
+        result.append(m.text);
+    return result;
+}
+
+void FakeDialogs::clear() {
+    messages.clear();
+    answers.clear();
+    fileChoices.clear();
+    fileCaptions.clear();
+}
+
+void CapturingTextPrinter::print(const QStringList& lines, const QString& font, int pointSize) {
+    jobs.append({lines, font, pointSize});
+}
+
+int FakeProcessRunner::run(const QString& program, const QStringList& args, const QString& workingDir) {
+    calls.append({program, args, workingDir});
+    return onRun ? onRun(calls.last()) : exitCode;
+}
+
+} // namespace brasalis::test
