@@ -1,0 +1,53 @@
+#pragma once
+// The shared helper routines of the old "funcoes" unit, with their original names.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace brasalis::platform {
+class Dialogs;
+}
+
+namespace brasalis::common {
+
+// True if the text is exactly one of "0" to "9".
+bool EhDigito(const QString& text);
+
+// Check digits of an 11-digit CPF / a 14-digit CNPJ; any other text is invalid.
+bool CpfValido(const QString& cpf);
+bool CnpjValido(const QString& cnpj);
+
+// Checks a taxpayer number against the person type ("F" CPF, "J" CNPJ). Accepts plain digits and the
+// forms 999.999.999/99 and 99.999.999/9999-99. Shows a message for an empty number, a non-numeric one and a
+// length that does not fit the type; a wrong check digit gives false silently (the caller says why).
+bool ValidaCicPessoa(const QString& n, const QString& tipo, platform::Dialogs& dialogs);
+
+// Words of a group of three digit characters ("115" gives "Cento e Quinze", "000" an empty text).
+QString CentenaPorExtenso(const QString& digits);
+
+// An amount of money in words ("Um Mil e cem Reais"); empty for zero. Below one real only the cents are
+// written ("Cinquenta Centavos"). Negative amounts are written as their absolute value.
+QString ValorPorExtenso(double value);
+
+// The value formatted with the display mask, padded on the left to the mask's length (at most 29 blanks).
+QString FormataAlinhado(const QString& mask, double value);
+
+// That many blanks, at most 240.
+QString Brancos(int count);
+
+// The text followed by blanks up to the width; a longer text is returned whole.
+QString CompletaBrancos(const QString& text, int width);
+
+QString SeTexto(bool condition, const QString& a, const QString& b);
+
+// First and last day of the month of a date given as dd/mm/yyyy, as dd/mm/yyyy; a text that is not a date
+// throws ConversionError.
+QString PrimeiroDiaMes(const QString& date);
+QString UltimoDiaMes(const QString& date);
+
+// Prints text lines as one plain-text job; the printer seam is given as a callback so that this library
+// does not depend on the printing one.
+using PrintLines = std::function<void(const QStringList& lines, const QString& font, int size)>;
+void ImprimeMemo(const QStringList& lines, const PrintLines& print);
+
+} // namespace brasalis::common
