@@ -50,4 +50,15 @@ QString UltimoDiaMes(const QString& date);
 using PrintLines = std::function<void(const QStringList& lines, const QString& font, int size)>;
 void ImprimeMemo(const QStringList& lines, const PrintLines& print);
 
+// The same on any printer with print(lines, font, size), such as platform::TextPrinter.
+template <typename Printer>
+requires requires(Printer& p, const QStringList& l) {
+    p.print(l, QString(), 0);
+}
+void ImprimeMemo(const QStringList& lines, Printer& printer) {
+    ImprimeMemo(lines, [&printer](const QStringList& l, const QString& font, int size) {
+        printer.print(l, font, size);
+    });
+}
+
 } // namespace brasalis::common

@@ -192,19 +192,26 @@ TEST(Funcoes, MonthLimits) {
     }
 }
 
+// Either through a callback or any printer with print(lines, font, size).
 TEST(Funcoes, ImprimeMemoPrintsEveryLineOnceInCourier) {
+    struct Job {
+        QStringList lines;
+        QString font;
+        int size;
+        bool operator==(const Job&) const = default;
+    };
+    struct Printer {
+        QList<Job> jobs;
+        void print(const QStringList& lines, const QString& font, int size) {
+            jobs.append({lines, font, size});
+        }
+    } printer;
     const QStringList lines{QStringLiteral("linha 1"), QString(), QStringLiteral("linha 3")};
-    QList<QStringList> jobs;
-    QString font;
-    int size = 0;
-    ImprimeMemo(lines, [&](const QStringList& l, const QString& f, int s) {
-        jobs << l;
-        font = f;
-        size = s;
-    });
-    EXPECT_EQ(jobs, QList<QStringList>{lines});
-    EXPECT_EQ(font, QStringLiteral("Courier New"));
-    EXPECT_EQ(size, 10);
+    const Job expected{lines, QStringLiteral("Courier New"), 10};
+
+    ImprimeMemo(lines, printer);
+    ImprimeMemo(lines, [&](const QStringList& l, const QString& f, int s) { printer.print(l, f, s); });
+    EXPECT_EQ(printer.jobs, (QList<Job>{expected, expected}));
 }
 
 } // namespace
