@@ -1,6 +1,8 @@
 #pragma once
 // Plain-text print jobs: documents on pre-printed forms are lines of text in a fixed-pitch font,
 // positioned by line counts and blank padding.
+#include "platform/currentprinter.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -8,8 +10,6 @@
 class QPagedPaintDevice;
 
 namespace brasalis::platform {
-
-class CurrentPrinter;
 
 // A print job that could not be done, with the message to show the user.
 class PrintError : public std::runtime_error {
@@ -40,7 +40,7 @@ bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const Q
 // Prints on the printer chosen for the run, else on the system's default printer.
 class QtTextPrinter : public TextPrinter {
   public:
-    explicit QtTextPrinter(const CurrentPrinter& current);
+    explicit QtTextPrinter(const CurrentPrinter& current = CurrentPrinter::instance());
     void print(const QStringList& lines, const QString& font = QStringLiteral("Courier New"),
                int pointSize = 10) override;
 

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -134,6 +135,15 @@ void TFSelEmpresa::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+// ENTRAR is the window's default button: the Enter key presses it.
+void TFSelEmpresa::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        enter();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFSelEmpresa::reloadCompanies() {

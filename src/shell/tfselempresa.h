@@ -40,6 +40,7 @@ class TFSelEmpresa : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     bool connectCompany(const CompanyLine& line);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,5 +70,16 @@ TEST(PdfTextPrinter, UnwritableFileIsReportedInPortuguese) {
     } catch (const PrintError& e) {
         EXPECT_EQ(e.message(),
                   QStringLiteral("Não foi possível gravar o arquivo /nonexistent-folder/job.pdf."));
+    }
+}
+
+TEST(QtTextPrinter, NoPrinterIsReportedInPortuguese) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has printers";
+    QtTextPrinter printer;
+    try {
+        printer.print({QStringLiteral("X")});
+        FAIL() << "no error";
+    } catch (const PrintError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Nenhuma impressora disponível para imprimir."));
     }
 }

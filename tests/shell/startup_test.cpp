@@ -30,15 +30,13 @@ using shell::TFSelEmpresa;
 
 namespace {
 
-void writeIni(const QString& folder, const QString& text)
-{
+void writeIni(const QString& folder, const QString& text) {
     QFile file(QDir(folder).filePath(QStringLiteral("Carvao.INI")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
 }
 
-QString companyIni(const QString& dataSource, const QString& user = {}, const QString& password = {})
-{
+QString companyIni(const QString& dataSource, const QString& user = {}, const QString& password = {}) {
     QString text = QStringLiteral("[Empresa]\r\n1=DEMO\r\n[DsnEmpresa]\r\n1=%1\r\n"
                                   "[DEMO]\r\nSerie=12345\r\nProdutosCodCarvao=CARVAO\r\n")
                        .arg(dataSource);
@@ -57,8 +55,7 @@ struct Startup {
     bool mainWindowShown = false;
     std::unique_ptr<TFSelEmpresa> window;
 
-    explicit Startup(const QString& folder)
-    {
+    explicit Startup(const QString& folder) {
         window = std::make_unique<TFSelEmpresa>(
             shell::Services{dialogs, clock, printer, processes, currentPrinter}, folder);
         window->setExitHandler([this](int code) { exitCode = code; });
@@ -68,18 +65,19 @@ struct Startup {
         });
         window->show();
     }
-    template <typename T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
+    template <typename T> T* child(const char* name) const {
+        return window->findChild<T*>(QLatin1String(name));
+    }
     QListWidget* companies() const { return child<QListWidget>("LbEmpresa"); }
     QListWidget* dataSources() const { return child<QListWidget>("LbODBC"); }
-    QStringList lines(QListWidget* list) const
-    {
+    QStringList lines(QListWidget* list) const {
         QStringList result;
-        for (int i = 0; i < list->count(); ++i) result << list->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            result << list->item(i)->text();
         return result;
     }
     void clickEnter() { QTest::mouseClick(child<QPushButton>("ENTRAR"), Qt::LeftButton); }
-    void doubleClickCompany(int row)
-    {
+    void doubleClickCompany(int row) {
         QListWidget* list = companies();
         const QPoint at = list->visualItemRect(list->item(row)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -88,8 +86,7 @@ struct Startup {
 };
 
 // Runs inspect on the modal window once its modal loop is up, then closes it.
-void onModalWindow(std::function<void(QWidget*)> inspect)
-{
+void onModalWindow(std::function<void(QWidget*)> inspect) {
     QTimer::singleShot(0, [inspect] {
         QWidget* modal = QApplication::activeModalWidget();
         inspect(modal);
@@ -99,24 +96,22 @@ void onModalWindow(std::function<void(QWidget*)> inspect)
 
 struct RegisteredWindow {
     QString className;
-    RegisteredWindow(QString name, shell::WindowRegistry::Factory factory) : className(std::move(name))
-    {
+    RegisteredWindow(QString name, shell::WindowRegistry::Factory factory) : className(std::move(name)) {
         shell::WindowRegistry::registerWindow(className, std::move(factory));
     }
     ~RegisteredWindow() { shell::WindowRegistry::unregisterWindow(className); }
 };
 
-QStringList actionTexts(const QList<QAction*>& actions)
-{
+QStringList actionTexts(const QList<QAction*>& actions) {
     QStringList texts;
-    for (QAction* a : actions) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : actions)
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return texts;
 }
 
-}  // namespace
+} // namespace
 
-TEST(CompanySelection, ListsTheCompaniesBesideTheirDataSources)
-{
+TEST(CompanySelection, ListsTheCompaniesBesideTheirDataSources) {
     QTemporaryDir dir;
     writeIni(dir.path(), QStringLiteral("[Empresa]\r\n1=QUINTARO\r\n2=ORVEL\r\n4=MONTELAVRA\r\n5=  \r\n"
                                         "[DsnEmpresa]\r\n1=sqlite:q.db\r\n3=sqlite:x.db\r\n4=sqlite:m.db\r\n"
@@ -130,21 +125,19 @@ TEST(CompanySelection, ListsTheCompaniesBesideTheirDataSources)
     EXPECT_EQ(s.child<QLabel>("Label2")->text(), QString());
 }
 
-TEST(CompanySelection, EnterWithoutAHighlightedCompanyAsksForOne)
-{
+TEST(CompanySelection, EnterWithoutAHighlightedCompanyAsksForOne) {
     QTemporaryDir dir;
     writeIni(dir.path(), companyIni(QStringLiteral("sqlite:demo.db")));
     Startup s(dir.path());
     s.companies()->setCurrentRow(-1);
     s.clickEnter();
-    EXPECT_EQ(s.dialogs.messages,
-              (QList<Message>{{MessageKind::Information, QStringLiteral("Selecione uma empresa na lista.")}}));
+    EXPECT_EQ(s.dialogs.messages, (QList<Message>{{MessageKind::Information,
+                                                   QStringLiteral("Selecione uma empresa na lista.")}}));
     EXPECT_EQ(s.window->dm(), nullptr);
     EXPECT_TRUE(s.window->isVisible());
 }
 
-TEST(CompanySelection, WithoutSettingsFileOnlySairWorks)
-{
+TEST(CompanySelection, WithoutSettingsFileOnlySairWorks) {
     QTemporaryDir dir;
     Startup s(dir.path());
     EXPECT_EQ(s.companies()->count(), 0);
@@ -157,20 +150,25 @@ TEST(CompanySelection, WithoutSettingsFileOnlySairWorks)
     EXPECT_FALSE(s.exitCode.has_value());
 }
 
-TEST(CompanySelection, UnreachableDataSourceReturnsToTheSelection)
-{
+TEST(CompanySelection, UnreachableDataSourceReturnsToTheSelection) {
     const struct {
         const char* name;
         QString dataSource;
+        void (*choose)(Startup&);
     } cases[] = {
-        {"server refusing", QStringLiteral("postgresql://127.0.0.1:1/nothing")},
-        {"missing file", QStringLiteral("sqlite:nao-existe.db")},
+        {"server refusing, double click", QStringLiteral("postgresql://127.0.0.1:1/nothing"),
+         [](Startup& s) { s.doubleClickCompany(0); }},
+        {"missing file, Enter key", QStringLiteral("sqlite:nao-existe.db"),
+         [](Startup& s) {
+             s.companies()->setCurrentRow(0);
+             QTest::keyClick(s.companies(), Qt::Key_Return);
+         }},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
         writeIni(dir.path(), companyIni(c.dataSource));
         Startup s(dir.path());
-        s.doubleClickCompany(0);
+        c.choose(s);
         ASSERT_EQ(s.dialogs.messages.size(), 1) << c.name;
         const Message& m = s.dialogs.messages.first();
         EXPECT_EQ(m.kind, MessageKind::Error) << c.name;
@@ -187,28 +185,28 @@ TEST(CompanySelection, UnreachableDataSourceReturnsToTheSelection)
 class StartupDatabase : public ::testing::TestWithParam<std::string> {};
 BRASALIS_INSTANTIATE_BACKENDS(StartupDatabase);
 
-TEST_P(StartupDatabase, MissingTableEndsTheProgram)
-{
+TEST_P(StartupDatabase, MissingTableEndsTheProgram) {
     TestDatabase t(GetParam(), Setup::TablesOnly);
     data::exec(t.db(), QStringLiteral("DROP TABLE deposito"));
     writeIni(t.folder(), companyIni(t.dataSourceText(), t.user(), t.password()));
     Startup s(t.folder());
     s.companies()->setCurrentRow(0);
     s.clickEnter();
-    EXPECT_EQ(s.dialogs.messages,
-              (QList<Message>{{MessageKind::Error, QStringLiteral("O banco de dados está desatualizado!\n"
-                                                                  "Tabela : Deposito\nO sistema sera fechado!")}}));
+    EXPECT_EQ(
+        s.dialogs.messages,
+        (QList<Message>{{MessageKind::Error, QStringLiteral("O banco de dados está desatualizado!\n"
+                                                            "Tabela : Deposito\nO sistema sera fechado!")}}));
     EXPECT_EQ(s.exitCode, 1);
     EXPECT_FALSE(s.mainWindowShown);
     EXPECT_FALSE(s.window->isVisible());
     EXPECT_EQ(s.child<QLabel>("Label2")->text(), QString());
-    EXPECT_EQ(s.child<QProgressBar>("Progresso")->value(), 7);  // Classe .. Ent_carvao were opened
+    EXPECT_EQ(s.child<QProgressBar>("Progresso")->value(), 7); // Classe .. Ent_carvao were opened
 }
 
-TEST_P(StartupDatabase, OpensTheMainWindowOverTheChosenCompany)
-{
+TEST_P(StartupDatabase, OpensTheMainWindowOverTheChosenCompany) {
     TestDatabase t(GetParam(), Setup::TablesOnly);
-    data::exec(t.db(), QStringLiteral("UPDATE parametro SET NOM_EMPRESA = ?"), {QStringLiteral("CARVOARIA DEMO")});
+    data::exec(t.db(), QStringLiteral("UPDATE parametro SET NOM_EMPRESA = ?"),
+               {QStringLiteral("CARVOARIA DEMO")});
     writeIni(t.folder(), companyIni(t.dataSourceText(), t.user(), t.password()));
     Startup s(t.folder());
 
@@ -277,8 +275,7 @@ TEST_P(StartupDatabase, OpensTheMainWindowOverTheChosenCompany)
     EXPECT_FALSE(s.exitCode.has_value());
 }
 
-TEST_P(StartupDatabase, MenuOpensRegisteredWindowsWithTheirModality)
-{
+TEST_P(StartupDatabase, MenuOpensRegisteredWindowsWithTheirModality) {
     TestDatabase t(GetParam(), Setup::TablesOnly);
     writeIni(t.folder(), companyIni(t.dataSourceText(), t.user(), t.password()));
     Startup s(t.folder());
@@ -316,8 +313,7 @@ TEST_P(StartupDatabase, MenuOpensRegisteredWindowsWithTheirModality)
     EXPECT_TRUE(opened[1].modal);
 }
 
-TEST_P(StartupDatabase, OlderDatabaseIsReportedWhenTheMainWindowOpens)
-{
+TEST_P(StartupDatabase, OlderDatabaseIsReportedWhenTheMainWindowOpens) {
     TestDatabase t(GetParam(), Setup::TablesOnly);
     data::exec(t.db(), QStringLiteral("UPDATE parametro SET VERSAO = ?"), {QStringLiteral("4.07.999")});
     writeIni(t.folder(), companyIni(t.dataSourceText(), t.user(), t.password()));
