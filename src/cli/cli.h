@@ -1,0 +1,66 @@
+#pragma once
+// brasalis-cli: the unattended jobs. Each command lives in its own file and is listed in commands.cpp.
+#include "data/database.h"
+#include "data/tdm.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <stdexcept>
+
+namespace brasalis::cli {
+
+enum ExitCode { Done = 0, Failure = 1, WrongUsage = 2, NothingToDo = 3 };
+
+// Ends a command with an exit status and a message for standard error.
+class CliError : public std::runtime_error {
+  public:
+    CliError(ExitCode code, const QString& message)
+        : std::runtime_error(message.toStdString()), m_code(code), m_message(message) {}
+    ExitCode code() const { return m_code; }
+    const QString& message() const { return m_message; }
+
+  private:
+    ExitCode m_code;
+    QString m_message;
+};
+
+struct Context {
+    QString home;    // installation folder holding Carvao.INI
+    QString company; // --company value; empty for the first company listed
+    QTextStream& out;
+    QTextStream& err;
+};
+
+// A company of Carvao.INI with what it takes to reach its database.
+struct Company {
+    QString name;           // the [Empresa] value
+    QString dataSourceText; // the [DsnEmpresa] value
+    data::DataSource source;
+    QString user, password; // the installation's one login
+    data::CompanySettings settings;
+};
+
+// The company named by --company (default: the first listed); throws CliError.
+Company selectCompany(const Context& context);
+
+// Opens the company's database; a SQLite file that does not exist yet is created only when asked.
+QSqlDatabase openCompanyDatabase(const Company& company, const QString& connectionName,
+                                 bool createSqlite = false);
+
+struct Command {
+    QString name;
+    QString synopsis; // the usage line after the program's global options
+    QString summary;  // one line of help
+    int (*run)(Context& context, const QStringList& arguments);
+};
+
+const QList<Command>& commands();
+QString usageText();
+
+// The commands.
+int runInitDb(Context& context, const QStringList& arguments);
+int runDemo(Context& context, const QStringList& arguments);
+
+} // namespace brasalis::cli

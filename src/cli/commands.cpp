@@ -1,0 +1,24 @@
+#include "cli/cli.h"
+
+namespace brasalis::cli {
+
+const QList<Command>& commands() {
+    static const QList<Command> list{
+        {"init-db", "init-db", "cria ou atualiza o banco de dados da empresa (VERSAO 4.08.030)", runInitDb},
+        {"demo", "demo PASTA", "grava uma instalação de demonstração completa na pasta", runDemo},
+    };
+    return list;
+}
+
+QString usageText() {
+    QString text = "uso: brasalis-cli [--home PASTA] [--company NOME] COMANDO [OPÇÕES]\n"
+                   "  --home PASTA     pasta da instalação com o Carvao.INI (padrão: $BRASALIS_HOME, senão a "
+                   "pasta do programa)\n"
+                   "  --company NOME   empresa listada em [Empresa] (padrão: a primeira)\n"
+                   "comandos:\n";
+    for (const Command& c : commands())
+        text += QString("  %1\n      %2\n").arg(c.synopsis, c.summary);
+    return text;
+}
+
+} // namespace brasalis::cli

@@ -1,0 +1,21 @@
+#include "cli/cli.h"
+
+#include "data/demo.h"
+
+namespace brasalis::cli {
+
+int runDemo(Context& context, const QStringList& arguments) {
+    if (arguments.size() != 1) throw CliError(WrongUsage, "demo precisa de uma pasta: demo PASTA");
+    const data::DemoSummary summary = data::writeDemoInstallation(arguments.front());
+    context.out << "Instalação de demonstração gravada: " << summary.iniPath << "\n";
+    for (const data::DemoCompanySummary& c : summary.companies)
+        context.out << QString("  %1: %2 entradas, %3 saídas, %4 notas fiscais (%5)\n")
+                           .arg(c.name)
+                           .arg(c.entries)
+                           .arg(c.sales)
+                           .arg(c.invoices)
+                           .arg(c.databasePath);
+    return Done;
+}
+
+} // namespace brasalis::cli

@@ -1,0 +1,74 @@
+// brasalis-cli [--home DIR] [--company NAME] COMMAND [OPTIONS]
+#include "cli/cli.h"
+
+#include "common/inifile.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <cstdio>
+
+using namespace brasalis;
+
+namespace {
+
+// Global options come before the command; "--name value" and "--name=value" are both accepted.
+bool takeOption(const QStringList& args, qsizetype& i, const QString& name, QString& value) {
+    const QString& arg = args[i];
+    if (arg.startsWith(name + '=')) {
+        value = arg.mid(name.size() + 1);
+        return true;
+    }
+    if (arg != name) return false;
+    if (i + 1 >= args.size())
+        throw cli::CliError(cli::WrongUsage, QString("%1 precisa de um valor").arg(name));
+    value = args[++i];
+    return true;
+}
+
+int run(QTextStream& out, QTextStream& err, const QStringList& args) {
+    cli::Context context{common::installDir(), {}, out, err};
+    qsizetype i = 1;
+    for (; i < args.size() && args[i].startsWith("-"); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            out << cli::usageText();
+            return cli::Done;
+        }
+        if (takeOption(args, i, "--home", context.home) || takeOption(args, i, "--company", context.company))
+            continue;
+        throw cli::CliError(cli::WrongUsage, QString("opção desconhecida: %1").arg(args[i]));
+    }
+    if (i >= args.size()) throw cli::CliError(cli::WrongUsage, "falta o comando");
+    for (const cli::Command& command : cli::commands())
+        if (command.name == args[i]) return command.run(context, args.mid(i + 1));
+    throw cli::CliError(cli::WrongUsage, QString("comando desconhecido: %1").arg(args[i]));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A windowless platform, ready for printing reports to PDF on a server.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(keepSeriousQtMessages);
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    int status = cli::Failure;
+    try {
+        status = run(out, err, app.arguments());
+    } catch (const cli::CliError& e) {
+        err << "brasalis-cli: " << e.message() << "\n";
+        if (e.code() == cli::WrongUsage) err << cli::usageText();
+        status = e.code();
+    } catch (const data::DataError& e) {
+        err << "brasalis-cli: " << e.message() << "\n";
+        status = cli::Failure;
+    } catch (const std::exception& e) {
+        err << "brasalis-cli: " << QString::fromLocal8Bit(e.what()) << "\n";
+        status = cli::Failure;
+    }
+    out.flush();
+    err.flush();
+    return status;
+}
