@@ -43,6 +43,11 @@ int run(QTextStream& out, QTextStream& err, const QStringList& args) {
     throw cli::CliError(cli::WrongUsage, QString("comando desconhecido: %1").arg(args[i]));
 }
 
+// Qt's own notices would mix with the messages that operators' scripts read on standard error.
+void keepSeriousQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
