@@ -165,7 +165,8 @@ QString ValorPorExtenso(double value) {
         const QString j2 = joiner(m, t + u, m.contains(QLatin1String(" e ")) ? m : t + u);
         const QString j3 = joiner(t, u, u);
         result = b + j1 + m + j2 + t + j3 + u;
-        result += std::trunc(value) == 1 ? QStringLiteral(" Real") : QStringLiteral(" Reais");
+        // The amount as written (rounded to the cent) decides the singular: 1.999 is "Dois Reais".
+        result += s.left(12) == QLatin1String("000000000001") ? QStringLiteral(" Real") : QStringLiteral(" Reais");
     }
     if (!cents.isEmpty()) {
         result +=

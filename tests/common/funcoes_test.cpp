@@ -120,6 +120,8 @@ TEST(Funcoes, ValorPorExtenso) {
         {2500, "Dois Mil e Quinhentos Reais"},
         {21.01, "Vinte e Um Reais e Um Centavo"},
         {1.01, "Um Real e Um Centavo"},
+        {1.999, "Dois Reais"},
+        {0.999, "Um Real"},
         {1000000, "Um Milhão de Reais"},
         {1000000.5, "Um Milhão de Reais e Cinquenta Centavos"},
         {3000000, "Três Milhões de Reais"},
