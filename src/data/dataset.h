@@ -18,70 +18,78 @@ class Dataset;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
-// A field of the current row.
+// A field of the current row. Values are typed: Integer int, Float/Money double, DateTime QDateTime,
+// String/Char QString; an empty value is a null QVariant.
 class Field {
-public:
+  public:
     const ColumnDef& def() const { return m_def; }
     QString name() const { return m_def.name; }
     QVariant value() const;
-    bool isNull() const;  // null, or an empty/blank text
+    bool isNull() const; // null, or an empty/blank text
     QString asString() const;
     int asInteger() const;
     double asFloat() const;
     QDateTime asDateTime() const;
-    QString displayText() const;  // through the display mask
-    void setValue(const QVariant& value);  // puts the dataset in edit when browsing
+    QString displayText() const;          // through the display mask
+    QString editText() const;             // through the edit format (or the display mask)
+    void setValue(const QVariant& value); // puts the dataset in edit when browsing
     // Conversions from typed text, with the system's messages on failure
     // ("'%s' is not a valid integer value", "'%s' is not a valid date", ...).
     void setAsString(const QString& text);
     void clear();
     bool isLookup() const { return m_lookup; }
 
-private:
+  private:
     friend class Dataset;
-    Field(Dataset* owner, ColumnDef def, bool lookup) : m_owner(owner), m_def(std::move(def)), m_lookup(lookup) {}
+    Field(Dataset* owner, ColumnDef def, bool lookup, int index)
+        : m_owner(owner), m_def(std::move(def)), m_lookup(lookup), m_index(index) {}
     Dataset* m_owner;
     ColumnDef m_def;
     bool m_lookup;
+    int m_index; // position in the row, or in the look-up list
 };
 
 struct DatasetOptions {
-    QString name;                // component name, e.g. "Ent_carvao"
-    QString table;               // table name, e.g. "ent_carvao"
-    QString filterColumn;        // e.g. "Fato"; with filterValue gives "Fato = 'EF'" (bound)
+    QString name;         // component name, e.g. "Ent_carvao"
+    QString table;        // table name, e.g. "ent_carvao"
+    QString filterColumn; // e.g. "Fato"; with filterValue gives "Fato = 'EF'" (bound)
     QVariant filterValue;
-    QStringList order;           // e.g. {"NRO_ENTRADA", "Fato"}; the row id breaks ties
-    QStringList columns;         // empty: every column of the table
-    bool keyset = false;         // navigate with keyset queries instead of holding the rows
+    QStringList order;   // e.g. {"NRO_ENTRADA", "Fato"}; the row id breaks ties
+    QStringList columns; // empty: every column of the table
+    bool keyset = false; // navigate with keyset queries instead of holding the rows
     bool readOnly = false;
-    QStringList requiredExtra;   // columns required in this view besides those of the schema
+    QStringList requiredExtra; // columns required in this view besides those of the schema
 };
 
 class Dataset : public QObject {
     Q_OBJECT
-public:
+  public:
     Dataset(QSqlDatabase db, DatasetOptions options, QObject* parent = nullptr);
     ~Dataset() override;
 
     const QString& name() const;
     const TableDef& tableDef() const;
+    const DatasetOptions& options() const;
     QSqlDatabase database() const;
 
     // Master-detail: shows only rows whose detailColumns equal the master's masterColumns;
     // follows the master's current row; an inserted row gets the master's values.
+    // The rows are reread lazily, on the first access after the master moved.
     void setMaster(Dataset* master, QStringList masterColumns, QStringList detailColumns);
     Dataset* master() const;
 
     // A calculated column, not stored, computed from the current row on demand.
     void addLookupField(const QString& name, int length, std::function<QVariant(Dataset&)> compute);
 
-    void open();   // throws DataError when the table or a column is missing
-    void close();  // cancels pending changes
+    void open();  // throws DataError when the table or a column is missing; no-op when open
+    void close(); // cancels pending changes
     bool isOpen() const;
-    void refresh();  // rereads, staying on the same row when it still exists
+    void refresh(); // rereads, staying on the same row when it still exists
     DatasetState state() const;
     bool isEditing() const { return state() == DatasetState::Edit || state() == DatasetState::Insert; }
+    bool isModified() const; // changed since edit()/insert() (the after-insert defaults do not count)
 
+    // Moving ends the editing first (checkBrowseMode), as does insert(), locate() and refresh().
     void first();
     void prior();
     void next();
@@ -89,20 +97,22 @@ public:
     bool bof() const;
     bool eof() const;
     bool isEmpty() const;
-    int recordCount() const;  // counts with a query in keyset mode
-    bool locate(const QStringList& columns, const QVariantList& values);  // exact match, moves on success
+    int recordCount() const; // stored rows; counts with a query in keyset mode
+    bool locate(const QStringList& columns, const QVariantList& values); // exact match, moves on success
 
-    Field& field(const QString& name);  // case-insensitive; throws DataError for an unknown name
+    Field& field(const QString& name); // case-insensitive; throws DataError for an unknown name
     Field* findField(const QString& name);
     QList<Field*> fields();
     QVariant value(const QString& name) { return field(name).value(); }
     void setValue(const QString& name, const QVariant& v) { field(name).setValue(v); }
 
-    void edit();
-    void insert();  // new row with the master's link values, then afterInsert
-    void post();    // beforePost, required check, write, afterPost; throws DataError, row stays in edit
+    void edit();   // on an empty table object: insert()
+    void insert(); // new row with the master's link values, then afterInsert
+    void post();   // beforePost, required check, write, afterPost; throws DataError, row stays in edit
     void cancel();
-    void remove();  // beforeDelete, then delete; throws DataError/Abort
+    void remove(); // beforeDelete, then delete; throws DataError/Abort
+    // Ends the editing of this object and its details: posts a modified row, drops an untouched one.
+    void checkBrowseMode();
 
     // Events; throw Abort to abandon the operation silently, DataError to report it.
     std::function<void(Dataset&)> afterInsert;
@@ -110,23 +120,25 @@ public:
     std::function<void(Dataset&)> afterPost;
     std::function<void(Dataset&)> beforeDelete;
 
-    // The rows held in memory (non-keyset mode), for grids: row count, value by row and column.
+    // The rows held in memory (non-keyset mode), for grids: row count (a row being inserted included),
+    // value by row and column (the edited values on the current row while editing).
     int cachedRowCount() const;
     QVariant cachedValue(int row, const QString& column) const;
-    int currentIndex() const;  // index of the current row in memory, -1 in keyset mode or when empty
+    int currentIndex() const; // index of the current row in memory, -1 in keyset mode or when empty
     void setCurrentIndex(int row);
 
-signals:
+  signals:
     void opened();
     void closed();
-    void currentChanged();  // another row became current (or the set was reread)
+    void currentChanged(); // another row became current (or the set was reread)
     void stateChanged();
     void fieldChanged(const QString& name);
+    void rowsReset(); // the rows held in memory were replaced, or a row was added or dropped
 
-private:
+  private:
     struct Private;
     std::unique_ptr<Private> d;
     friend class Field;
 };
 
-}  // namespace brasalis::data
+} // namespace brasalis::data

@@ -15,13 +15,13 @@ namespace brasalis::data {
 // The chosen company's own section of Carvao.INI, read when the module is created.
 struct CompanySettings {
     QString produtosCodCarvao, produtosCodMuda, produtosCodOutro;
-    QString serie, parcela;              // at most 3 characters
-    QString grImpostoPJ, grImpostoPF;    // at most 6 characters
+    QString serie, parcela;           // at most 3 characters
+    QString grImpostoPJ, grImpostoPF; // at most 6 characters
 };
 
 class TDm : public QObject {
     Q_OBJECT
-public:
+  public:
     // The connection must be open; no table object is opened yet.
     TDm(QSqlDatabase db, CompanySettings settings, platform::Dialogs& dialogs, const platform::Clock& clock,
         QObject* parent = nullptr);
@@ -33,7 +33,7 @@ public:
     // DataError naming nothing (the caller knows the component from the last progress call).
     void openAll(const std::function<void(const QString&)>& progress = {});
 
-    Dataset& table(const QString& componentName);  // throws DataError for an unknown name
+    Dataset& table(const QString& componentName); // throws DataError for an unknown name
     Dataset& Classe();
     Dataset& Parametro();
     Dataset& Vigencia_preco();
@@ -65,17 +65,20 @@ public:
     Dataset* dataSource(const QString& name);
 
     // Queries of the module.
-    int qenumlote();  // max(lote) of gca, 0 when empty
-    QList<QPair<QString, QString>> qryNaturezaPesq();  // (Codigo, Nome) ordered by Nome
+    int qenumlote(); // max(lote) of gca, 0 when empty
+    // Whether the state already has a municipality of that name (the new-municipality check).
+    bool qevemunicipio(const QString& coduf, const QString& nommunicipio);
+    // (Codigo, Nome) ordered by Nome; the data source dsNaturezaPesq is a read-only view of the same rows.
+    QList<QPair<QString, QString>> qryNaturezaPesq();
 
     QSqlDatabase database() const;
     const CompanySettings& settings() const;
     platform::Dialogs& dialogs();
     const platform::Clock& clock() const;
 
-private:
+  private:
     struct Private;
     std::unique_ptr<Private> d;
 };
 
-}  // namespace brasalis::data
+} // namespace brasalis::data
