@@ -216,6 +216,7 @@ struct Dataset::Private {
     // Keyset navigation key: the order without the columns fixed by the conditions, id when not unique.
     QStringList keyColumns;
     QList<int> keyIndexes; // -1 for id
+    bool fixedIndexed = true;
 
     DatasetState state = DatasetState::Inactive;
     bool modified = false;
@@ -297,11 +298,22 @@ struct Dataset::Private {
 
     QString selectFrom() const { return "SELECT " + selectList + " FROM " + table->name; }
 
+    // An equality on a column fixed by the filter or the master link. Navigation keeps the planner
+    // off the column's own indexes when none of them continues with the key: SQLite would otherwise
+    // read and sort the whole movement kind through (Fato, DAT_ENTRADA) instead of walking the key.
+    QString fixedTerm(const QString& column, bool navigation) const {
+        const ColumnDef* c = table->column(column);
+        if (!navigation || fixedIndexed || !c) return column + " = ?";
+        if (isText(c->type)) return "(" + column + " || '') = ?";
+        if (c->type == ColumnType::Integer || isNumber(c->type)) return "(" + column + " + 0) = ?";
+        return column + " = ?";
+    }
+
     // The filter and the master link, values bound.
-    Where baseWhere() {
+    Where baseWhere(bool navigation = false) {
         Where w;
         if (!opt.filterColumn.isEmpty()) {
-            w.terms << opt.filterColumn + " = ?";
+            w.terms << fixedTerm(opt.filterColumn, navigation);
             w.values << opt.filterValue;
         }
         if (master) {
@@ -312,7 +324,7 @@ struct Dataset::Private {
             for (int i = 0; i < masterColumns.size(); ++i) {
                 const QVariant v = master->field(masterColumns[i]).value();
                 if (v.isNull()) w.impossible = true;
-                w.terms << detailColumns[i] + " = ?";
+                w.terms << fixedTerm(detailColumns[i], navigation);
                 w.values << coerce(columns[columnIndex(detailColumns[i])], v);
             }
         }
@@ -337,7 +349,7 @@ struct Dataset::Private {
 
     // One indexed query: the first row after (or before) `from` in the key order.
     std::optional<Row> fetch(bool forward, const Row* from) {
-        Where w = baseWhere();
+        Where w = baseWhere(true);
         if (w.impossible) return std::nullopt;
         if (from) {
             const QString op = forward ? " > " : " < ";
@@ -399,6 +411,17 @@ struct Dataset::Private {
         if (!unique || keyColumns.isEmpty()) {
             keyColumns << kRowId;
             keyIndexes << -1;
+        }
+        // Whether an index leads with the fixed columns and goes on with the key.
+        fixedIndexed = fixed.isEmpty();
+        for (const IndexDef& index : table->indexes) {
+            if (index.columns.size() <= fixed.size()) continue;
+            QSet<QString> leading;
+            for (int i = 0; i < fixed.size(); ++i)
+                leading << index.columns[i].toLower();
+            if (leading == fixed &&
+                index.columns[fixed.size()].compare(keyColumns[0], Qt::CaseInsensitive) == 0)
+                fixedIndexed = true;
         }
     }
 
@@ -885,7 +908,7 @@ bool Dataset::locate(const QStringList& columns, const QVariantList& values) {
     checkBrowseMode();
     d->sync();
     if (d->opt.keyset) {
-        Private::Where w = d->baseWhere();
+        Private::Where w = d->baseWhere(true);
         if (w.impossible) return false;
         for (int i = 0; i < indexes.size(); ++i) {
             const QString& name = d->columns[indexes[i]].name;
