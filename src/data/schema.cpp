@@ -341,8 +341,10 @@ QList<TableDef> movementTables() {
          },
          // Invoice numbers are unique within a series whatever the movement kind or invoice kind.
          {unique("nfe_serie_nro_nfe", {"COALESCE(Serie,'')", "Nro_nfe"}),
-          index("nfe_nro_entrada_fato", {"Nro_entrada", "Fato"}), index("nfe_dat_nfe", {"Dat_nfe"}),
-          index("nfe_nro_guia", {"Nro_guia"}), index("nfe_dat_exportacao", {"Dat_exportacao"})}},
+          // The next number of a series: MAX(Nro_nfe) WHERE Serie = ?.
+          index("nfe_serie", {"Serie", "Nro_nfe"}), index("nfe_nro_entrada_fato", {"Nro_entrada", "Fato"}),
+          index("nfe_dat_nfe", {"Dat_nfe"}), index("nfe_nro_guia", {"Nro_guia"}),
+          index("nfe_dat_exportacao", {"Dat_exportacao"})}},
 
         {"rpa",
          {
