@@ -111,6 +111,11 @@ void ensureVersion(const QSqlDatabase& db, InitResult& result) {
     if (q.next()) {
         result.previousVersion = q.value(0).toString().trimmed();
         q.finish();
+        // Versions of the form d.dd.ddd compare as text; a newer database is not marked older.
+        static const QRegularExpression form("^\\d\\.\\d\\d\\.\\d\\d\\d$");
+        if (form.match(result.previousVersion).hasMatch() && result.previousVersion > QString(kSchemaVersion))
+            throw DataError(QString("O banco de dados é da versão %1, mais nova que a do sistema (%2).")
+                                .arg(result.previousVersion, kSchemaVersion));
         exec(db, "UPDATE parametro SET VERSAO = ?", {QString(kSchemaVersion)});
     } else {
         exec(db, "INSERT INTO parametro (VERSAO) VALUES (?)", {QString(kSchemaVersion)});

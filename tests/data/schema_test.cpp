@@ -120,6 +120,16 @@ TEST_P(SchemaTest, UpgradeAddsMissingTableAndColumnAndKeepsRows) {
     exec(t.db(), "INSERT INTO gca (Lote, Estado) VALUES (?, ?)", {1, "MG"});
 }
 
+TEST_P(SchemaTest, DatabaseOfANewerVersionIsLeftUntouched) {
+    TestDatabase t(GetParam());
+    execDirect(t.db(), "DROP TABLE gca");
+    exec(t.db(), "UPDATE parametro SET VERSAO = ?", {"4.09.000"});
+
+    EXPECT_THROW(initDatabase(t.db()), DataError);
+    EXPECT_EQ(scalar(t.db(), "SELECT VERSAO FROM parametro").toString(), "4.09.000");
+    EXPECT_FALSE(t.db().tables().contains("gca"));
+}
+
 // A table made elsewhere, without our row id, gets one and keeps its rows.
 TEST_P(SchemaTest, UpgradeGivesRowIdsToATableWithoutThem) {
     TestDatabase t(GetParam(), Setup::Empty);
