@@ -140,10 +140,17 @@ QDateTime fromDbDateTime(const QVariant& value)
     return {};
 }
 
-QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, bool forwardOnly)
 {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    // A forward-only result on PostgreSQL streams rows and is lost when another statement runs on the
+    // connection, so only callers that read to the end before querying again ask for it.
+    query.setForwardOnly(forwardOnly);
+    if (values.isEmpty()) {
+        // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
+        if (!query.exec(sql)) throw DataError(errorText(query.lastError()));
+        return query;
+    }
     if (!query.prepare(sql)) throw DataError(errorText(query.lastError()));
     const Dialect dialect = dialectOf(db);
     for (const QVariant& v : values) {

@@ -52,8 +52,10 @@ QVariant toDbValue(const QDateTime& value, Dialect dialect);
 QDateTime fromDbDateTime(const QVariant& value);
 
 // Prepares and runs a statement with bound values (QDateTime values are converted for the dialect);
-// throws DataError with the database's message on failure.
-QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// throws DataError with the database's message on failure. forwardOnly streams a large result, which
+// must then be read to the end before the connection runs another statement.
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {},
+               bool forwardOnly = false);
 
 // A unit of work: commits on commit(), rolls back when it leaves scope without one.
 class Transaction {
