@@ -195,6 +195,21 @@ QString formatValue(const ColumnDef& column, const QVariant& value, const QStrin
 
 } // namespace
 
+// A statement being read; finishing it keeps the prepared statement for the next run.
+class Cursor {
+  public:
+    explicit Cursor(QSqlQuery query) : m_query(std::move(query)) {}
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    ~Cursor() { m_query.finish(); }
+    bool next() { return m_query.next(); }
+    QVariant value(int i) const { return m_query.value(i); }
+    int numRowsAffected() const { return m_query.numRowsAffected(); }
+
+  private:
+    QSqlQuery m_query;
+};
+
 struct Dataset::Private {
     Dataset* q;
     QSqlDatabase db;
@@ -207,6 +222,7 @@ struct Dataset::Private {
     std::vector<std::function<QVariant(Dataset&)>> lookups;
     QList<int> required;
     QString selectList;
+    mutable QHash<QString, QSqlQuery> statements; // prepared navigation statements
 
     Dataset* master = nullptr;
     QStringList masterColumns, detailColumns;
@@ -269,25 +285,33 @@ struct Dataset::Private {
         return rows.size() - (state == DatasetState::Insert ? 1 : 0) > 0;
     }
 
-    QSqlQuery run(const QString& sql, const QVariantList& values) const {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql)) throw DataError(errorText(query.lastError()));
-        for (const QVariant& v : values) {
-            if (v.metaType().id() == QMetaType::QDateTime)
-                query.addBindValue(toDbValue(v.toDateTime(), dialect));
-            else
-                query.addBindValue(v);
+    // Runs a statement; `keep` keeps it prepared for the next call (navigation repeats a handful of
+    // statements). The cursor finishes the statement when dropped, so SQLite holds no read open.
+    Cursor run(const QString& sql, const QVariantList& values, bool keep = false) const {
+        QSqlQuery query;
+        if (auto it = statements.constFind(sql); keep && it != statements.constEnd()) {
+            query = *it;
+        } else {
+            query = QSqlQuery(db);
+            query.setForwardOnly(true);
+            if (!query.prepare(sql)) throw DataError(errorText(query.lastError()));
+            if (keep) statements.insert(sql, query);
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values[i];
+            query.bindValue(i, v.metaType().id() == QMetaType::QDateTime ? toDbValue(v.toDateTime(), dialect)
+                                                                         : v);
         }
         if (!query.exec()) {
             const QSqlError error = query.lastError();
+            query.finish();
             if (isUniqueViolation(error)) throw DataError(uniqueViolationMessage(*table, error));
             throw DataError(errorText(error));
         }
-        return query;
+        return Cursor(query);
     }
 
-    Row readRow(const QSqlQuery& query) const {
+    Row readRow(const Cursor& query) const {
         Row row;
         row.id = query.value(0).toLongLong();
         row.values.reserve(columns.size());
@@ -337,7 +361,7 @@ struct Dataset::Private {
         if (w.impossible) return result;
         QStringList order = opt.order;
         order << kRowId;
-        QSqlQuery query = run(selectFrom() + w.sql() + " ORDER BY " + order.join(", "), w.values);
+        Cursor query = run(selectFrom() + w.sql() + " ORDER BY " + order.join(", "), w.values, true);
         while (query.next())
             result << readRow(query);
         return result;
@@ -365,8 +389,8 @@ struct Dataset::Private {
         QStringList order;
         for (const QString& k : keyColumns)
             order << (forward ? k : k + " DESC");
-        QSqlQuery query =
-            run(selectFrom() + w.sql() + " ORDER BY " + order.join(", ") + " LIMIT 1", w.values);
+        Cursor query =
+            run(selectFrom() + w.sql() + " ORDER BY " + order.join(", ") + " LIMIT 1", w.values, true);
         if (!query.next()) return std::nullopt;
         return readRow(query);
     }
@@ -376,7 +400,7 @@ struct Dataset::Private {
         if (w.impossible) return std::nullopt;
         w.terms << QString(kRowId) + " = ?";
         w.values << id;
-        QSqlQuery query = run(selectFrom() + w.sql(), w.values);
+        Cursor query = run(selectFrom() + w.sql(), w.values, true);
         if (!query.next()) return std::nullopt;
         return readRow(query);
     }
@@ -488,12 +512,10 @@ struct Dataset::Private {
                 ? QString("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table->name, kRowId)
                 : QString("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                       .arg(table->name, names.join(", "), QStringList(names.size(), "?").join(", "), kRowId);
-        QSqlQuery query = run(sql, values);
+        Cursor query = run(sql, values);
         if (!query.next())
             throw DataError(QString("A inclusão em %1 não devolveu o registro.").arg(table->name));
-        const qint64 id = query.value(0).toLongLong();
-        query.finish(); // ends SQLite's statement so the write commits
-        return id;
+        return query.value(0).toLongLong(); // the cursor then ends the statement, so the write commits
     }
 
     void updateRow() {
@@ -506,7 +528,7 @@ struct Dataset::Private {
             values << buffer.values[i];
         }
         values << buffer.id;
-        QSqlQuery query =
+        Cursor query =
             run(QString("UPDATE %1 SET %2 WHERE %3 = ?").arg(table->name, sets.join(", "), kRowId), values);
         if (query.numRowsAffected() == 0)
             throw DataError(QString("O registro de %1 não existe mais: foi excluído por outro usuário.")
@@ -745,6 +767,7 @@ void Dataset::close() {
     if (!isOpen()) return;
     d->state = DatasetState::Inactive;
     d->dropEdit();
+    d->statements.clear(); // reopening after an upgrade must not reuse old plans
     d->rows.clear();
     d->current.reset();
     d->index = -1;
@@ -889,7 +912,7 @@ int Dataset::recordCount() const {
     if (!d->opt.keyset) return int(d->rows.size()) - (d->state == DatasetState::Insert ? 1 : 0);
     const Private::Where w = d->baseWhere();
     if (w.impossible) return 0;
-    QSqlQuery query = d->run("SELECT COUNT(*) FROM " + d->table->name + w.sql(), w.values);
+    Cursor query = d->run("SELECT COUNT(*) FROM " + d->table->name + w.sql(), w.values, true);
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -919,8 +942,8 @@ bool Dataset::locate(const QStringList& columns, const QVariantList& values) {
                 w.values << wanted[i];
             }
         }
-        QSqlQuery query = d->run(
-            d->selectFrom() + w.sql() + " ORDER BY " + d->keyColumns.join(", ") + " LIMIT 1", w.values);
+        Cursor query = d->run(
+            d->selectFrom() + w.sql() + " ORDER BY " + d->keyColumns.join(", ") + " LIMIT 1", w.values, true);
         if (!query.next()) return false;
         d->current = d->readRow(query);
     } else {
