@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <optional>
+#include <unordered_map>
 
 namespace brasalis::data {
 
@@ -195,19 +196,28 @@ QString formatValue(const ColumnDef& column, const QVariant& value, const QStrin
 
 } // namespace
 
-// A statement being read; finishing it keeps the prepared statement for the next run.
+QString displayText(const ColumnDef& column, const QVariant& value) {
+    return formatValue(column, value, column.displayMask);
+}
+
+QString editText(const ColumnDef& column, const QVariant& value) {
+    return formatValue(column, value, column.editFormat.isEmpty() ? column.displayMask : column.editFormat);
+}
+
+// A statement being read; finishing it keeps a prepared statement for the next run.
 class Cursor {
   public:
-    explicit Cursor(QSqlQuery query) : m_query(std::move(query)) {}
+    Cursor(QSqlQuery* query, std::unique_ptr<QSqlQuery> owned) : m_owned(std::move(owned)), m_query(query) {}
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
-    ~Cursor() { m_query.finish(); }
-    bool next() { return m_query.next(); }
-    QVariant value(int i) const { return m_query.value(i); }
-    int numRowsAffected() const { return m_query.numRowsAffected(); }
+    ~Cursor() { m_query->finish(); }
+    bool next() { return m_query->next(); }
+    QVariant value(int i) const { return m_query->value(i); }
+    int numRowsAffected() const { return m_query->numRowsAffected(); }
 
   private:
-    QSqlQuery m_query;
+    std::unique_ptr<QSqlQuery> m_owned;
+    QSqlQuery* m_query;
 };
 
 struct Dataset::Private {
@@ -222,7 +232,7 @@ struct Dataset::Private {
     std::vector<std::function<QVariant(Dataset&)>> lookups;
     QList<int> required;
     QString selectList;
-    mutable QHash<QString, QSqlQuery> statements; // prepared navigation statements
+    mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements; // prepared navigation
 
     Dataset* master = nullptr;
     QStringList masterColumns, detailColumns;
@@ -288,27 +298,29 @@ struct Dataset::Private {
     // Runs a statement; `keep` keeps it prepared for the next call (navigation repeats a handful of
     // statements). The cursor finishes the statement when dropped, so SQLite holds no read open.
     Cursor run(const QString& sql, const QVariantList& values, bool keep = false) const {
-        QSqlQuery query;
-        if (auto it = statements.constFind(sql); keep && it != statements.constEnd()) {
-            query = *it;
+        std::unique_ptr<QSqlQuery> owned;
+        QSqlQuery* query = nullptr;
+        if (auto it = statements.find(sql); keep && it != statements.end()) {
+            query = it->second.get();
         } else {
-            query = QSqlQuery(db);
-            query.setForwardOnly(true);
-            if (!query.prepare(sql)) throw DataError(errorText(query.lastError()));
-            if (keep) statements.insert(sql, query);
+            owned = std::make_unique<QSqlQuery>(db);
+            owned->setForwardOnly(true);
+            if (!owned->prepare(sql)) throw DataError(errorText(owned->lastError()));
+            query = owned.get();
+            if (keep) statements[sql] = std::move(owned);
         }
         for (int i = 0; i < values.size(); ++i) {
             const QVariant& v = values[i];
-            query.bindValue(i, v.metaType().id() == QMetaType::QDateTime ? toDbValue(v.toDateTime(), dialect)
-                                                                         : v);
+            query->bindValue(i, v.metaType().id() == QMetaType::QDateTime ? toDbValue(v.toDateTime(), dialect)
+                                                                          : v);
         }
-        if (!query.exec()) {
-            const QSqlError error = query.lastError();
-            query.finish();
+        if (!query->exec()) {
+            const QSqlError error = query->lastError();
+            query->finish();
             if (isUniqueViolation(error)) throw DataError(uniqueViolationMessage(*table, error));
             throw DataError(errorText(error));
         }
-        return Cursor(query);
+        return Cursor(query, std::move(owned));
     }
 
     Row readRow(const Cursor& query) const {
@@ -614,11 +626,11 @@ QDateTime Field::asDateTime() const {
 }
 
 QString Field::displayText() const {
-    return formatValue(m_def, value(), m_def.displayMask);
+    return data::displayText(m_def, value());
 }
 
 QString Field::editText() const {
-    return formatValue(m_def, value(), m_def.editFormat.isEmpty() ? m_def.displayMask : m_def.editFormat);
+    return data::editText(m_def, value());
 }
 
 void Field::setValue(const QVariant& value) {

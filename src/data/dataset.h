@@ -18,6 +18,11 @@ class Dataset;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
+// A column's value as shown (display mask; dd/mm/yyyy, with the time when there is one) and as edited
+// (edit format, else the display mask).
+QString displayText(const ColumnDef& column, const QVariant& value);
+QString editText(const ColumnDef& column, const QVariant& value);
+
 // A field of the current row. Values are typed: Integer int, Float/Money double, DateTime QDateTime,
 // String/Char QString; an empty value is a null QVariant.
 class Field {

@@ -1,6 +1,7 @@
 // The table object on real databases: navigation held in memory and by keyset, editing, keys,
 // required columns, master-detail and typed text.
 #include "data/dataset.h"
+#include "data/datasetmodel.h"
 #include "data/schemaddl.h"
 
 #include "common/printers.h"
@@ -458,6 +459,79 @@ TEST_P(DatasetTest, ReadOnlyViewRefusesChanges) {
     EXPECT_THROW(ds.setValue("NOM_UF", "X"), DataError);
     EXPECT_THROW(ds.remove(), DataError);
     EXPECT_EQ(ds.state(), DatasetState::Browse);
+}
+
+TEST_P(DatasetTest, WindowsSharingATableObjectAreToldOfMovesAndEdits) {
+    insertEntry(db(), 1, "EF");
+    insertEntry(db(), 2, "EF");
+    insertInvoice(db(), 1, "EF", 11);
+    insertInvoice(db(), 2, "EF", 22);
+    Dataset entries(db(), entryView(true));
+    Dataset invoices(db(), invoiceView("EF"));
+    invoices.setMaster(&entries, {"NRO_ENTRADA", "Fato"}, {"Nro_entrada", "Fato"});
+    entries.open();
+    invoices.open();
+
+    // An invoice window redraws from its slot and already sees the new entry's invoice.
+    int shown = 0;
+    QString edited;
+    QObject::connect(&invoices, &Dataset::currentChanged,
+                     [&] { shown = invoices.field("Nro_nfe").asInteger(); });
+    QObject::connect(&invoices, &Dataset::fieldChanged, [&](const QString& name) { edited = name; });
+    entries.next();
+    EXPECT_EQ(shown, 22);
+    invoices.setValue("obs1", "X");
+    EXPECT_EQ(edited, "Obs1");
+    entries.prior();
+    EXPECT_EQ(shown, 11);
+}
+
+TEST_P(DatasetTest, GridShowsEditsAndFollowsTheHeldRows) {
+    insertRow(db(), "classe", {{"DES_CLASSE", "PINUS"}, {"Vlr_taxa", 0.0}});
+    insertRow(db(), "classe", {{"DES_CLASSE", "ANGICO"}, {"Vlr_taxa", 1234.5}});
+    insertRow(db(), "classe", {{"DES_CLASSE", "EUCALIPTO"}, {"Vlr_taxa", 2.0}});
+    DatasetOptions o;
+    o.table = "classe";
+    o.order = {"DES_CLASSE"};
+    Dataset ds(db(), o);
+    ds.open();
+    DatasetModel model(ds);
+    model.setColumns({"DES_CLASSE", "Vlr_taxa"}, {"Classe"});
+    int current = -1;
+    QStringList errors;
+    QObject::connect(&model, &DatasetModel::currentRowChanged, [&](int row) { current = row; });
+    QObject::connect(&model, &DatasetModel::errorOccurred, [&](const QString& m) { errors << m; });
+
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Classe");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Valor da taxa florestal");
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "ANGICO");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "1.234,50");
+    ds.last();
+    EXPECT_EQ(current, 2);
+
+    // Editing a cell of another row moves the table object there; a bad text changes nothing.
+    ds.first();
+    EXPECT_TRUE(model.setData(model.index(2, 1), "3,5"));
+    EXPECT_EQ(ds.currentIndex(), 2);
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), "3,50");
+    EXPECT_FALSE(model.setData(model.index(2, 1), "abc"));
+    EXPECT_EQ(errors, QStringList({"'abc' is not a valid floating point value"}));
+    EXPECT_EQ(model.data(model.index(2, 1), Qt::EditRole).toString(), "3,50");
+
+    // Choosing another row in the grid saves the edited one.
+    model.setCurrentRow(0);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(scalar(db(), "SELECT Vlr_taxa FROM classe WHERE DES_CLASSE = 'PINUS'").toDouble(), 3.5);
+
+    // A row being inserted shows at the current position until it is abandoned.
+    ds.insert();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), "ANGICO");
+    ds.cancel();
+    EXPECT_EQ(model.rowCount(), 3);
 }
 
 } // namespace
