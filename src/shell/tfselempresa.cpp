@@ -230,7 +230,7 @@ void TFSelEmpresa::runMainWindow() {
     main.setWindowModality(Qt::ApplicationModal);
     main.showMaximized();
     if (m_mainHook) m_mainHook(main);
-    execModal(main);
+    waitUntilClosed(main);
     close();
 }
 

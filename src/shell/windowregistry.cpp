@@ -49,7 +49,11 @@ void execModal(QWidget& window) {
         return;
     }
     window.setWindowModality(Qt::ApplicationModal);
-    if (!window.isVisible()) window.show();
+    window.show();
+    waitUntilClosed(window);
+}
+
+void waitUntilClosed(QWidget& window) {
     if (!window.isVisible()) return;
     QPointer<QWidget> guard(&window);
     QEventLoop loop;

@@ -23,5 +23,7 @@ class WindowRegistry {
 
 // Shows a window modally and returns once it is closed (or destroyed). A QDialog runs its own exec().
 void execModal(QWidget& window);
+// Runs a local event loop while the shown window stays open; returns at once when it is already closed.
+void waitUntilClosed(QWidget& window);
 
 } // namespace brasalis::shell

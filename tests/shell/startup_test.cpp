@@ -77,6 +77,10 @@ struct Startup {
         return result;
     }
     void clickEnter() { QTest::mouseClick(child<QPushButton>("ENTRAR"), Qt::LeftButton); }
+    void enterCompany(int row) {
+        companies()->setCurrentRow(row);
+        clickEnter();
+    }
     void doubleClickCompany(int row) {
         QListWidget* list = companies();
         const QPoint at = list->visualItemRect(list->item(row)).center();
@@ -190,8 +194,7 @@ TEST_P(StartupDatabase, MissingTableEndsTheProgram) {
     data::exec(t.db(), QStringLiteral("DROP TABLE deposito"));
     writeIni(t.folder(), companyIni(t.dataSourceText(), t.user(), t.password()));
     Startup s(t.folder());
-    s.companies()->setCurrentRow(0);
-    s.clickEnter();
+    s.enterCompany(0);
     EXPECT_EQ(
         s.dialogs.messages,
         (QList<Message>{{MessageKind::Error, QStringLiteral("O banco de dados está desatualizado!\n"
@@ -242,7 +245,7 @@ TEST_P(StartupDatabase, OpensTheMainWindowOverTheChosenCompany) {
         }
         main.findChild<QAction*>(shell::kQuitAction)->trigger();
     });
-    s.clickEnter();
+    s.enterCompany(0);
 
     ASSERT_TRUE(s.mainWindowShown);
     EXPECT_TRUE(s.dialogs.messages.isEmpty()) << s.dialogs.texts().join('|').toStdString();
@@ -301,7 +304,7 @@ TEST_P(StartupDatabase, MenuOpensRegisteredWindowsWithTheirModality) {
         }
         main.close();
     });
-    s.clickEnter();
+    s.enterCompany(0);
 
     EXPECT_EQ(factoryDm, s.window->dm());
     EXPECT_EQ(factoryCompany, QStringLiteral("DEMO"));
@@ -323,7 +326,7 @@ TEST_P(StartupDatabase, OlderDatabaseIsReportedWhenTheMainWindowOpens) {
         panel = main.findChild<QLabel*>(QStringLiteral("PainelBanco"))->text();
         main.close();
     });
-    s.clickEnter();
+    s.enterCompany(0);
     EXPECT_EQ(s.dialogs.messages,
               (QList<Message>{{MessageKind::Warning, QStringLiteral("O banco de dados está desatualizado!\n"
                                                                     "Versão do Banco : 4.07.999\n"
