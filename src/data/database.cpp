@@ -50,12 +50,12 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
     const char* driver = drivers[int(source.dialect)];
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw DataError(QString("O driver de banco de dados %1 não está instalado.").arg(driver));
-
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
     switch (source.dialect) {
     case Dialect::SQLite:
         // Opening a missing file would silently create an empty database.
         if (!QFileInfo::exists(source.path)) {
+            db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
             throw DataError(QString("Arquivo de banco de dados não encontrado: %1").arg(source.path));
         }
