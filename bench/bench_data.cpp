@@ -1,5 +1,5 @@
-// The data module on the synthetic company: opening every table object, locating a ticket and
-// navigating the entries, each beside the raw SQL of the same look-up.
+// The data module on the synthetic company: locating a ticket and navigating the entries, each beside
+// the raw SQL of the same look-up.
 #include "generator.h"
 
 #include "data/database.h"
@@ -35,33 +35,6 @@ QSqlDatabase connect(const QString& name)
     source.path = bench::syntheticDatabase(kEntries);
     return data::openDatabase(source, name, {}, {});
 }
-
-void BM_OpenAllTableObjects(benchmark::State& state)
-{
-    for (auto _ : state) {
-        QSqlDatabase db = connect("bench-open");
-        data::TDm dm(db, {}, dialogs, clock_);
-        dm.openAll();
-        benchmark::DoNotOptimize(dm.Ent_carvao().field("NRO_ENTRADA").asInteger());
-    }
-    state.counters["rss_mb"] = bench::residentMegabytes();
-}
-BENCHMARK(BM_OpenAllTableObjects)->Unit(benchmark::kMillisecond);
-
-void BM_RawOpenAllTables(benchmark::State& state)
-{
-    for (auto _ : state) {
-        QSqlDatabase db = connect("bench-raw-open");
-        for (const char* table : {"classe", "parametro", "vigencia_preco", "preco", "uf", "municipio", "ent_carvao",
-                                  "deposito", "guia", "cotista", "irenda", "irenda_faixa", "rpa", "nfe", "recibo",
-                                  "gca", "uf", "municipio", "parametro", "ent_carvao", "nfe", "romaneio",
-                                  "empreteiros", "carvoarias", "Naturezas", "produto"}) {
-            QSqlQuery q = data::exec(db, QString("SELECT * FROM %1 LIMIT 1").arg(table));
-            benchmark::DoNotOptimize(q.next());
-        }
-    }
-}
-BENCHMARK(BM_RawOpenAllTables)->Unit(benchmark::kMillisecond);
 
 struct Opened {
     QSqlDatabase db = connect("bench-nav");

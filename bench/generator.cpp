@@ -81,8 +81,8 @@ void generateCompany(QSqlDatabase db, int entries)
     // Producers from the municipalities of Minas Gerais and the neighbouring states.
     QList<QPair<QString, QString>> places;
     QSqlQuery m = data::exec(db, "SELECT COD_UF, NOM_MUNICIPIO FROM municipio WHERE COD_UF IN ('MG','BA','GO','ES')");
-    while (m.next()) places.append({m.value(0).toString(), m.value(1).toString()});
-    if (places.isEmpty()) places.append({"MG", "Belo Horizonte"});
+    while (m.next()) places.append(qMakePair(m.value(0).toString(), m.value(1).toString()));
+    if (places.isEmpty()) places.append(qMakePair(QString("MG"), QString("Belo Horizonte")));
     std::vector<Producer> producers;
     for (int i = 0; i < 5000; ++i) {
         const auto& place = places[rng() % places.size()];
