@@ -156,7 +156,6 @@ QVariant coerce(const ColumnDef& column, const QVariant& value) {
     case ColumnType::DateTime:
         if (type == QMetaType::QDateTime) return value.toDateTime().isValid() ? value : QVariant();
         if (type == QMetaType::QDate) return value.toDate().startOfDay();
-        ok = false;
         break;
     case ColumnType::String:
     case ColumnType::Char:
@@ -493,6 +492,7 @@ struct Dataset::Private {
     }
 
     void reload(qint64 keepId, int fallbackIndex) {
+        stale = false;
         rows = loadRows();
         index = -1;
         for (int i = 0; i < rows.size() && keepId; ++i)
@@ -1061,6 +1061,7 @@ void Dataset::post() {
     d->state = DatasetState::Browse;
     d->dropEdit();
     if (d->opt.keyset) {
+        d->stale = false;
         std::optional<Row> row = d->fetchById(id);
         d->current = row ? *row : stored;
     } else {

@@ -320,12 +320,7 @@ TDm::TDm(QSqlDatabase db, CompanySettings settings, platform::Dialogs& dialogs, 
     d->sources.insert("dsnaturezapesq", d->naturezaPesq.get());
 }
 
-TDm::~TDm() {
-    // Details before their masters.
-    d->naturezaPesq.reset();
-    while (!d->tables.empty())
-        d->tables.pop_back();
-}
+TDm::~TDm() = default;
 
 void TDm::openAll(const std::function<void(const QString&)>& progress) {
     for (const QString& name : tableObjectNames()) {
