@@ -113,7 +113,9 @@ class Dataset : public QObject {
 
     void edit();   // on an empty table object: insert()
     void insert(); // new row with the master's link values, then afterInsert
-    void post();   // beforePost, required check, write, afterPost; throws DataError, row stays in edit
+    // beforePost, required check (a null or empty text is refused; a blank is a value), write, afterPost;
+    // throws DataError (the row stays in edit or insert) or the events' Abort.
+    void post();
     void cancel();
     void remove(); // beforeDelete, then delete; throws DataError/Abort
     // Ends the editing of this object and its details: posts a modified row, drops an untouched one.
