@@ -112,7 +112,14 @@ Dialect dialectOf(const QSqlDatabase& db)
 {
     const QString driver = db.driverName();
     if (driver == "QPSQL") return Dialect::PostgreSQL;
-    if (driver == "QODBC") return Dialect::Odbc;
+    if (driver == "QODBC") {
+        // Behind an ODBC data source the SQL is that of the server it reaches.
+        switch (db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms) {
+        case QSqlDriver::PostgreSQL: return Dialect::PostgreSQL;
+        case QSqlDriver::SQLite: return Dialect::SQLite;
+        default: return Dialect::Odbc;
+        }
+    }
     return Dialect::SQLite;
 }
 

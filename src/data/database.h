@@ -45,6 +45,7 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
 // A new or existing SQLite file, for init-db, the demo and tests (openDatabase refuses a missing file).
 QSqlDatabase createSqliteDatabase(const QString& path, const QString& connectionName);
 
+// The SQL the connection speaks: an ODBC data source reports the server behind it, Odbc when unknown.
 Dialect dialectOf(const QSqlDatabase& db);
 
 // Dates: SQLite stores text "YYYY-MM-DD HH:MM:SS", PostgreSQL a timestamp.

@@ -296,7 +296,7 @@ QList<TableDef> movementTables() {
              chr("Nro_Carvoaria", 20),
              flt("Vlr_frete"),
          },
-         {unique("ent_carvao_nro_entrada_fato", {"NRO_ENTRADA", "Fato"}),
+         {unique("ent_carvao_fato_nro_entrada", {"Fato", "NRO_ENTRADA"}),
           index("ent_carvao_fato_dat_entrada", {"Fato", "DAT_ENTRADA"}),
           index("ent_carvao_cic_produtor", {"CIC_PRODUTOR"}), index("ent_carvao_num_cota", {"Num_cota"}),
           index("ent_carvao_nom_munic_produtor", {"Nom_munic_produtor"})}},

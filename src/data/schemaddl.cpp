@@ -10,11 +10,6 @@ namespace brasalis::data {
 
 namespace {
 
-QString errorText(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
 bool isPlainIdentifier(const QString& text) {
     static const QRegularExpression identifier("^[A-Za-z_][A-Za-z0-9_]*$");
     return identifier.match(text).hasMatch();
@@ -70,12 +65,12 @@ void rebuildWithRowId(const QSqlDatabase& db, const TableDef& table, const QSet<
         if (columns.contains(c.name.toLower())) kept << c.name;
     TableDef rebuilt = table;
     rebuilt.name = table.name + "_brasalis_novo";
-    execDirect(db, createTableStatement(rebuilt, Dialect::SQLite));
+    exec(db, createTableStatement(rebuilt, Dialect::SQLite));
     if (!kept.isEmpty())
         exec(db,
              QString("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(rebuilt.name, kept.join(", "), table.name));
-    execDirect(db, "DROP TABLE " + table.name);
-    execDirect(db, QString("ALTER TABLE %1 RENAME TO %2").arg(rebuilt.name, table.name));
+    exec(db, "DROP TABLE " + table.name);
+    exec(db, QString("ALTER TABLE %1 RENAME TO %2").arg(rebuilt.name, table.name));
 }
 
 // Returns the columns added; a key column added to existing rows cannot be NOT NULL.
@@ -89,11 +84,11 @@ QStringList upgradeTable(const QSqlDatabase& db, Dialect dialect, const TableDef
             rebuildWithRowId(db, table, columns);
             added.clear();
         } else {
-            execDirect(db, QString("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, idColumnSql(dialect)));
+            exec(db, QString("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, idColumnSql(dialect)));
         }
     }
     for (const QString& name : added)
-        execDirect(db, QString("ALTER TABLE %1 ADD COLUMN %2")
+        exec(db, QString("ALTER TABLE %1 ADD COLUMN %2")
                            .arg(table.name, columnSql(*table.column(name), dialect, false)));
     QStringList qualified;
     for (const ColumnDef& c : table.columns)
@@ -123,12 +118,6 @@ void ensureVersion(const QSqlDatabase& db, InitResult& result) {
 }
 
 } // namespace
-
-QSqlQuery execDirect(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql)) throw DataError(errorText(query.lastError()));
-    return query;
-}
 
 QString columnTypeSql(const ColumnDef& column, Dialect dialect) {
     const bool pg = dialect == Dialect::PostgreSQL;
@@ -186,7 +175,7 @@ InitResult initDatabase(QSqlDatabase db, const InitOptions& options) {
         for (const TableDef& t : schemaTables()) {
             step = QString("Não foi possível criar ou atualizar a tabela %1").arg(t.name);
             if (!tables.contains(t.name.toLower())) {
-                execDirect(db, createTableStatement(t, dialect));
+                exec(db, createTableStatement(t, dialect));
                 result.createdTables << t.name;
             } else {
                 result.addedColumns << upgradeTable(db, dialect, t);
@@ -197,7 +186,7 @@ InitResult initDatabase(QSqlDatabase db, const InitOptions& options) {
             for (const IndexDef& i : t.indexes) {
                 if (indexes.contains(i.name.toLower())) continue;
                 step = QString("Não foi possível criar o índice %1 da tabela %2").arg(i.name, t.name);
-                execDirect(db, createIndexStatement(t, i));
+                exec(db, createIndexStatement(t, i));
                 result.createdIndexes << i.name;
             }
         }

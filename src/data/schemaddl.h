@@ -15,9 +15,6 @@ namespace brasalis::data {
 // The version this program writes into parametro.VERSAO and expects to find there.
 inline constexpr const char* kSchemaVersion = "4.08.030";
 
-// Runs a statement without parameters as written: PostgreSQL cannot prepare DDL such as CREATE TABLE.
-QSqlQuery execDirect(const QSqlDatabase& db, const QString& sql);
-
 QString columnTypeSql(const ColumnDef& column, Dialect dialect);
 QString createTableStatement(const TableDef& table, Dialect dialect);
 QString createIndexStatement(const TableDef& table, const IndexDef& index);

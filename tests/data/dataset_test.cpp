@@ -439,7 +439,7 @@ TEST_P(DatasetTest, FieldsAreFoundByNameInAnyCaseAndTheRowIdIsNotOne) {
 }
 
 TEST_P(DatasetTest, OpeningChecksThatEveryColumnExists) {
-    execDirect(db(), "ALTER TABLE nfe DROP COLUMN Obs7");
+    exec(db(), "ALTER TABLE nfe DROP COLUMN Obs7");
     Dataset entries(db(), entryView(true));
     Dataset invoices(db(), invoiceView("EF"));
     invoices.setMaster(&entries, {"NRO_ENTRADA", "Fato"}, {"Nro_entrada", "Fato"});

@@ -125,14 +125,15 @@ TEST_P(DemoTest, EachCompanyHoldsConsistentMovementsAndReferences) {
 
         // SQLite does not enforce the declared lengths; the program's windows and files rely on them.
         for (const TableDef& table : schemaTables())
-            for (const ColumnDef& c : table.columns)
-                if (c.type == ColumnType::String || c.type == ColumnType::Char)
-                    EXPECT_EQ(scalar(t.db(), QString("SELECT COUNT(*) FROM %1 WHERE LENGTH(%2) > %3")
-                                                 .arg(table.name, c.name)
-                                                 .arg(c.length))
-                                  .toInt(),
-                              0)
-                        << table.name.toStdString() << "." << c.name.toStdString();
+            for (const ColumnDef& c : table.columns) {
+                if (c.type != ColumnType::String && c.type != ColumnType::Char) continue;
+                EXPECT_EQ(scalar(t.db(), QString("SELECT COUNT(*) FROM %1 WHERE LENGTH(%2) > %3")
+                                             .arg(table.name, c.name)
+                                             .arg(c.length))
+                              .toInt(),
+                          0)
+                    << table.name.toStdString() << "." << c.name.toStdString();
+            }
     }
 }
 

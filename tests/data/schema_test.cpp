@@ -79,7 +79,7 @@ TEST_P(SchemaTest, EveryDeclaredColumnExistsAndKeepsAValueOfItsType) {
 TEST_P(SchemaTest, GeneratedStatementsBuildTheSchemaThatInitExpects) {
     TestDatabase t(GetParam(), Setup::Empty);
     for (const QString& statement : createStatements(t.dialect()))
-        execDirect(t.db(), statement);
+        exec(t.db(), statement);
     const InitResult result = initDatabase(t.db(), {.loadStatesAndMunicipalities = false});
     EXPECT_EQ(result.createdTables, QStringList());
     EXPECT_EQ(result.addedColumns, QStringList());
@@ -100,8 +100,8 @@ TEST_P(SchemaTest, InitTwiceChangesNothingTheSecondTime) {
 TEST_P(SchemaTest, UpgradeAddsMissingTableAndColumnAndKeepsRows) {
     TestDatabase t(GetParam());
     exec(t.db(), "INSERT INTO classe (DES_CLASSE, Vlr_taxa) VALUES (?, ?)", {"NATIVO", 12.7});
-    execDirect(t.db(), "ALTER TABLE classe DROP COLUMN Vlr_taxa");
-    execDirect(t.db(), "DROP TABLE gca");
+    exec(t.db(), "ALTER TABLE classe DROP COLUMN Vlr_taxa");
+    exec(t.db(), "DROP TABLE gca");
     exec(t.db(), "UPDATE parametro SET VERSAO = ?, NOM_EMPRESA = ?", {"4.07.999", "SIDERURGICA TESTE"});
 
     const InitResult result = initDatabase(t.db());
@@ -122,7 +122,7 @@ TEST_P(SchemaTest, UpgradeAddsMissingTableAndColumnAndKeepsRows) {
 
 TEST_P(SchemaTest, DatabaseOfANewerVersionIsLeftUntouched) {
     TestDatabase t(GetParam());
-    execDirect(t.db(), "DROP TABLE gca");
+    exec(t.db(), "DROP TABLE gca");
     exec(t.db(), "UPDATE parametro SET VERSAO = ?", {"4.09.000"});
 
     EXPECT_THROW(initDatabase(t.db()), DataError);
@@ -133,7 +133,7 @@ TEST_P(SchemaTest, DatabaseOfANewerVersionIsLeftUntouched) {
 // A table made elsewhere, without our row id, gets one and keeps its rows.
 TEST_P(SchemaTest, UpgradeGivesRowIdsToATableWithoutThem) {
     TestDatabase t(GetParam(), Setup::Empty);
-    execDirect(t.db(), "CREATE TABLE deposito (DES_DEPOSITO VARCHAR(40))");
+    exec(t.db(), "CREATE TABLE deposito (DES_DEPOSITO VARCHAR(40))");
     exec(t.db(), "INSERT INTO deposito (DES_DEPOSITO) VALUES (?), (?)", {"GERAL", "PATIO 01"});
 
     initDatabase(t.db(), {.loadStatesAndMunicipalities = false});

@@ -86,7 +86,7 @@ TEST_P(TDmTest, AnOutdatedDatabaseFailsAtTheTableThatLacksAColumn) {
     for (const auto& [change, component] : cases) {
         SCOPED_TRACE(change);
         TestDatabase outdated(GetParam(), Setup::TablesOnly);
-        execDirect(outdated.db(), change); // DDL cannot be prepared on PostgreSQL
+        exec(outdated.db(), change);
         TDm module(outdated.db(), CompanySettings{}, dialogs, clock);
         QString last;
         EXPECT_THROW(module.openAll([&](const QString& name) { last = name; }), DataError);

@@ -54,7 +54,7 @@ TestDatabase::TestDatabase(const std::string& backend, Setup setup) {
                                 .arg(QRandomGenerator::global()->generate() % 1000000);
         m_user = qEnvironmentVariable("BRASALIS_TEST_PG_USER");
         m_password = qEnvironmentVariable("BRASALIS_TEST_PG_PASSWORD");
-        data::execDirect(adminConnection(), "CREATE DATABASE " + m_source.database);
+        data::exec(adminConnection(), "CREATE DATABASE " + m_source.database);
         m_db = data::openDatabase(m_source, connection, m_user, m_password);
     } else {
         throw data::DataError(
@@ -73,7 +73,7 @@ TestDatabase::~TestDatabase() {
     }
     if (m_source.dialect == data::Dialect::PostgreSQL && !m_source.database.isEmpty()) {
         try {
-            data::execDirect(adminConnection(),
+            data::exec(adminConnection(),
                        QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_source.database));
         } catch (const data::DataError& e) {
             ADD_FAILURE() << "could not drop " << m_source.database.toStdString() << ": " << e.what();
