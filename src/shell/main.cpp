@@ -5,6 +5,8 @@
 #include "platform/processrunner.h"
 #include "platform/qtdialogs.h"
 #include "platform/textprinter.h"
+#include "receiving/registration.h"
+#include "reference/registration.h"
 #include "shell/tfselempresa.h"
 
 #include <QApplication>
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brasalis"));
+
+    reference::registerWindows();
+    receiving::registerWindows();
 
     platform::QtDialogs dialogs;
     platform::SystemClock clock;

@@ -1,0 +1,7 @@
+#include "receiving/registration.h"
+
+namespace brasalis::receiving {
+
+void registerWindows() {}
+
+}  // namespace brasalis::receiving

@@ -1,0 +1,7 @@
+#include "reference/registration.h"
+
+namespace brasalis::reference {
+
+void registerPriceWindows() {}
+
+}  // namespace brasalis::reference
