@@ -236,7 +236,7 @@ TEST_P(DatasetModeTest, RemoveMovesToTheNextRowOrThePriorAfterTheLast) {
 TEST_P(DatasetModeTest, DuplicateKeyIsRefusedWithoutASecondRow) {
     insertEntry(db(), 7, "EF");
     insertEntry(db(), 8, "EF");
-    const QString message = "Já existe um registro com a mesma chave em ent_carvao (NRO_ENTRADA, Fato).";
+    const QString message = "Já existe um registro com a mesma chave em ent_carvao (Fato, NRO_ENTRADA).";
     Dataset ds(db(), entryView(keyset()));
     ds.open();
 

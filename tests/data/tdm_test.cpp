@@ -181,7 +181,7 @@ TEST_P(TDmTest, PostedEntryIsRereadAndADuplicateTicketRefused) {
             EXPECT_EQ(entries.value("Nom_cotista"), QVariant(" "));
         } else {
             EXPECT_EQ(postError(entries),
-                      "Já existe um registro com a mesma chave em ent_carvao (NRO_ENTRADA, Fato).");
+                      "Já existe um registro com a mesma chave em ent_carvao (Fato, NRO_ENTRADA).");
             EXPECT_EQ(entries.state(), DatasetState::Insert);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Scripted doubles of the platform seams: they record what the system says, prints and runs.
+#include "support/printers.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"

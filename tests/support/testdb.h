@@ -3,6 +3,7 @@
 //   class FooTest : public ::testing::TestWithParam<std::string> {};
 //   TEST_P(FooTest, Bar) { TestDatabase t(GetParam()); exec(t.db(), "..."); }
 //   BRASALIS_INSTANTIATE_BACKENDS(FooTest);  // INSTANTIATE_TEST_SUITE_P over availableBackends()
+#include "support/printers.h"
 #include "data/database.h"
 
 #include <QSqlDatabase>
