@@ -366,10 +366,8 @@ void FieldLookup::reloadItems() {
         }
     }
     // What is being typed survives the new list.
-    data::Dataset* ds = m_dataset;
+    const bool keepTyped = m_box->isEditable() && m_box->lineEdit()->isModified();
     const QString typed = m_box->currentText();
-    const bool keepTyped =
-        m_box->isEditable() && ds && ds->isOpen() && typed != ds->field(m_field).asString();
     {
         QScopedValueRollback guard(m_updating, true);
         m_box->clear();
@@ -379,6 +377,7 @@ void FieldLookup::reloadItems() {
     if (keepTyped) {
         QScopedValueRollback guard(m_updating, true);
         m_box->setEditText(typed);
+        m_box->lineEdit()->setModified(true);
     }
 }
 
