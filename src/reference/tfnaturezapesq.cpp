@@ -1,0 +1,155 @@
+#include "reference/tfnaturezapesq.h"
+
+#include "data/tdm.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace brasalis::reference {
+
+namespace {
+
+// The pattern "%TEXT%" of a LIKE over upper-cased values, as a regular expression.
+QRegularExpression containsPattern(const QString& text) {
+    QString pattern = QStringLiteral(".*");
+    for (const QChar c : text.toUpper()) {
+        if (c == QLatin1Char('%'))
+            pattern += QStringLiteral(".*");
+        else if (c == QLatin1Char('_'))
+            pattern += QLatin1Char('.');
+        else
+            pattern += QRegularExpression::escape(QString(c));
+    }
+    pattern += QStringLiteral(".*");
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+} // namespace
+
+QList<Natureza> filterNaturezas(const QList<QPair<QString, QString>>& rows, const QString& text,
+                                NaturezaFilter by) {
+    QList<Natureza> result;
+    // Upper-cased here rather than in SQL: SQLite's UPPER leaves accented letters as they are.
+    const QRegularExpression pattern = containsPattern(text);
+    for (const auto& [codigo, nome] : rows) {
+        const QString& value = by == NaturezaFilter::Nome ? nome : codigo;
+        if (text.isEmpty() || pattern.match(value.toUpper()).hasMatch()) result.append({codigo, nome});
+    }
+    return result;
+}
+
+TFNaturezaPesq::TFNaturezaPesq(shell::AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context) {
+    setObjectName(QStringLiteral("TFNaturezaPesq"));
+    setWindowTitle(QStringLiteral("Pesquisa Naturezas"));
+
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("EdFiltro"));
+    m_filter->installEventFilter(this);
+
+    auto* options = new QGroupBox(QStringLiteral("Filtrar por :"), this);
+    options->setObjectName(QStringLiteral("FiltrarPor"));
+    m_byCodigo = new QRadioButton(QStringLiteral("&Código"), options);
+    m_byCodigo->setObjectName(QStringLiteral("Codigo"));
+    m_byNome = new QRadioButton(QStringLiteral("&Nome"), options);
+    m_byNome->setObjectName(QStringLiteral("Nome"));
+    m_byCodigo->setChecked(true);
+    auto* optionsLayout = new QHBoxLayout(options);
+    optionsLayout->addWidget(m_byCodigo);
+    optionsLayout->addWidget(m_byNome);
+
+    m_model = new QStandardItemModel(0, 2, this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Nome")});
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Moving to another column is how the user says the row is chosen.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (current.isValid() && previous.isValid()) m_exit->setFocus();
+            });
+
+    m_exit = new QPushButton(QStringLiteral("&Sair"), this);
+    m_exit->setObjectName(QStringLiteral("BtnSair"));
+    m_exit->setAutoDefault(false);
+    connect(m_exit, &QPushButton::clicked, this, &TFNaturezaPesq::choose);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_filter, 1);
+    top->addWidget(options);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_exit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(bottom);
+    resize(420, 360);
+}
+
+QString TFNaturezaPesq::pick(shell::AppContext& context, QWidget* parent) {
+    TFNaturezaPesq window(context, parent);
+    window.exec();
+    return window.chosenCode();
+}
+
+void TFNaturezaPesq::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_chosen.clear();
+    fill(QString());
+    m_filter->setFocus();
+}
+
+void TFNaturezaPesq::fill(const QString& text) {
+    m_model->removeRows(0, m_model->rowCount());
+    try {
+        const QList<Natureza> found =
+            filterNaturezas(m_context.dm.qryNaturezaPesq(), text,
+                            m_byNome->isChecked() ? NaturezaFilter::Nome : NaturezaFilter::Codigo);
+        for (const Natureza& n : found)
+            m_model->appendRow({new QStandardItem(n.codigo), new QStandardItem(n.nome)});
+    } catch (const data::DataError& e) {
+        m_context.services.dialogs.error(e.message());
+    }
+    if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(0, 0));
+}
+
+bool TFNaturezaPesq::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_filter && event->type() == QEvent::KeyRelease) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down)
+            m_grid->setFocus();
+        else
+            fill(m_filter->text());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFNaturezaPesq::choose() {
+    const QModelIndex current = m_grid->currentIndex();
+    m_chosen = current.isValid() ? m_model->item(current.row(), 0)->text() : QString();
+    accept();
+}
+
+void TFNaturezaPesq::done(int result) {
+    // Closed without "&Sair": nothing was chosen.
+    if (result != QDialog::Accepted) m_chosen.clear();
+    m_model->removeRows(0, m_model->rowCount());
+    QDialog::done(result);
+}
+
+} // namespace brasalis::reference

@@ -1,0 +1,46 @@
+#pragma once
+// The states with their ICMS rate and the municipalities of each state.
+#include "reference/listwindow.h"
+
+class QLineEdit;
+
+namespace brasalis::shell {
+class FieldEdit;
+}
+
+namespace brasalis::reference {
+
+class TFUF : public QWidget {
+    Q_OBJECT
+  public:
+    TFUF(shell::AppContext& context, QWidget* parent = nullptr);
+
+    QLineEdit* sigla() const { return m_sigla; }
+    shell::DbNavigator* statesNavigator() const { return m_states; }
+    DbGrid* municipalitiesGrid() const { return m_grid; }
+    shell::DbNavigator* municipalitiesNavigator() const { return m_municipalities; }
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void showSigla();
+    void siglaLeft();
+    void municipalitiesLeft();
+
+    shell::AppContext& m_context;
+    QLineEdit* m_sigla;
+    QLineEdit* m_nome;
+    QLineEdit* m_icms;
+    shell::FieldEdit* m_nomeField;
+    shell::FieldEdit* m_icmsField;
+    shell::DbNavigator* m_states;
+    DbGrid* m_grid;
+    shell::DbNavigator* m_municipalities;
+    bool m_activated = false;
+    bool m_activating = false;
+};
+
+} // namespace brasalis::reference
