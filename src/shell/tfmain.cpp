@@ -68,7 +68,11 @@ TFMain::TFMain(AppContext context, QWidget* parent)
     connect(m_clock, &QTimer::timeout, this, &TFMain::updateClock);
 }
 
-TFMain::~TFMain() = default;
+TFMain::~TFMain() {
+    // The windows still open go with this one; they must not call back into it.
+    for (QObject* child : children())
+        disconnect(child, &QObject::destroyed, this, nullptr);
+}
 
 void TFMain::buildFace() {
     auto* face = new QWidget(this);
@@ -150,6 +154,7 @@ void TFMain::showEvent(QShowEvent* event) {
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
+    m_closing = true;
     m_clock->stop();
     m_context.dm.tblempresa().close();
     event->accept();
@@ -160,6 +165,21 @@ void TFMain::updateCompanyName() {
     m_companyName->setText(empresa.isOpen() && !empresa.isEmpty()
                                ? empresa.field(QStringLiteral("NOM_EMPRESA")).asString()
                                : QString());
+}
+
+// A window may have changed the company's name (the parameters window does) or closed the table.
+void TFMain::rereadCompanyName() {
+    if (m_closing) return;
+    data::Dataset& empresa = m_context.dm.tblempresa();
+    try {
+        if (empresa.isOpen())
+            empresa.refresh();
+        else
+            empresa.open();
+    } catch (const data::DataError& e) {
+        m_context.services.dialogs.error(e.message());
+    }
+    updateCompanyName();
 }
 
 void TFMain::updateClock() {
@@ -174,6 +194,7 @@ QWidget* TFMain::openWindow(const MenuEntry& entry) {
     if (window->objectName().isEmpty()) window->setObjectName(entry.className);
     window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QObject::destroyed, this, &TFMain::rereadCompanyName);
     if (entry.modal) {
         execModal(*window);
         return nullptr;

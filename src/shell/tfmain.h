@@ -30,6 +30,7 @@ class TFMain : public QMainWindow {
     void buildMenu();
     void buildStatusBar();
     void updateCompanyName();
+    void rereadCompanyName();
     void updateClock();
     void selectPrinter();
     QString storedVersion();
@@ -42,6 +43,7 @@ class TFMain : public QMainWindow {
     QLabel* m_time = nullptr;
     QTimer* m_clock = nullptr;
     bool m_shown = false;
+    bool m_closing = false;
 };
 
 } // namespace brasalis::shell

@@ -1,0 +1,102 @@
+#include "reference/tfirenda.h"
+
+#include "data/tdm.h"
+#include "reference/tfpreco.h"
+#include "shell/dbwidgets.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brasalis::reference {
+
+TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_tables(context.dm.Irenda()),
+      m_brackets(context.dm.IRenda_faixa()) {
+    setObjectName(QStringLiteral("TFIrenda"));
+    setWindowTitle(QStringLiteral("Tabela de Imposto de Renda"));
+    platform::Dialogs& dialogs = context.services.dialogs;
+    attemptWrite(dialogs, [this] {
+        m_tables.open();
+        m_brackets.open();
+    });
+
+    auto* navigator = new shell::DbNavigator(dialogs, this);
+    navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator->setDataset(&m_tables);
+
+    auto* form = new QFormLayout;
+    const struct {
+        const char* caption;
+        const char* column;
+    } fields[] = {
+        {"Data referencia", "Dat_referencia"},
+        {"Desc / dependente", "Vlr_desc_dep"},
+        {"Base frete (%)", "Per_base_frete"},
+        {"Seg. Social  Fis. (%)", "Per_seg_social_fis"},
+    };
+    for (const auto& f : fields) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(f.column));
+        m_fields << new shell::FieldEdit(edit, m_tables, QString::fromLatin1(f.column), dialogs, this);
+        form->addRow(QString::fromUtf8(f.caption), edit);
+    }
+    m_date = m_fields.first()->edit();
+
+    m_grid = new DetailGrid(
+        m_brackets, dialogs,
+        {QStringLiteral("Vlr_max_faixa"), QStringLiteral("Per_faixa"), QStringLiteral("Vlr_desconto")},
+        {QStringLiteral("Até"), QStringLiteral("% "), QStringLiteral("Desconto")}, this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    connect(m_grid, &DetailGrid::entered, this, &TFIrenda::enterBrackets);
+    connect(m_grid, &DetailGrid::left, this, &TFIrenda::leaveBrackets);
+
+    auto* exit = new QPushButton(QStringLiteral("&Sair"), this);
+    exit->setObjectName(QStringLiteral("BtSair"));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* bracketsBox = new QGroupBox(QStringLiteral("Faixas"), this);
+    bracketsBox->setObjectName(QStringLiteral("GroupBox1"));
+    (new QVBoxLayout(bracketsBox))->addWidget(m_grid);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(navigator);
+    layout->addLayout(form);
+    layout->addWidget(bracketsBox);
+    layout->addWidget(exit, 0, Qt::AlignRight);
+    resize(460, 420);
+}
+
+void TFIrenda::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    centreOnScreen(*this);
+}
+
+// Brackets refer to their table by its reference date: the header must be stored first, and one
+// that cannot be stored keeps the user in the header.
+void TFIrenda::enterBrackets() {
+    for (shell::FieldEdit* field : m_fields)
+        if (!field->commit()) return;
+    if (m_tables.isEditing() && !attemptWrite(m_context.services.dialogs, [this] { m_tables.post(); }))
+        m_date->setFocus(Qt::OtherFocusReason);
+}
+
+void TFIrenda::leaveBrackets() {
+    if (!m_grid->commitEditor()) {
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_brackets.isEditing() && !attemptWrite(m_context.services.dialogs, [this] { m_brackets.post(); }))
+        m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TFIrenda::closeEvent(QCloseEvent* event) {
+    m_grid->discardEditor();
+    m_brackets.cancel();
+    m_tables.cancel();
+    event->accept();
+}
+
+} // namespace brasalis::reference

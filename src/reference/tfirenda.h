@@ -1,0 +1,43 @@
+#pragma once
+// The income-tax table: a reference date with its deductions and social-security rates, and its brackets.
+#include "shell/appcontext.h"
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace brasalis::data {
+class Dataset;
+}
+
+namespace brasalis::shell {
+class DbNavigator;
+class FieldEdit;
+} // namespace brasalis::shell
+
+namespace brasalis::reference {
+
+class DetailGrid;
+
+class TFIrenda : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFIrenda(shell::AppContext& context, QWidget* parent = nullptr);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void enterBrackets();
+    void leaveBrackets();
+
+    shell::AppContext& m_context;
+    data::Dataset& m_tables;
+    data::Dataset& m_brackets;
+    QLineEdit* m_date;
+    QList<shell::FieldEdit*> m_fields;
+    DetailGrid* m_grid;
+};
+
+} // namespace brasalis::reference

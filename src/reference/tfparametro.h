@@ -1,0 +1,61 @@
+#pragma once
+// The company's parameters: the single row of parametro (name, registrations, address, telephone,
+// electronic invoices and the printed-document model).
+#include "shell/appcontext.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+
+namespace brasalis::data {
+class Dataset;
+}
+
+namespace brasalis::shell {
+class FieldEdit;
+class FieldLookup;
+} // namespace brasalis::shell
+
+namespace brasalis::reference {
+
+// The country code filled in for a country typed as Brazil, in any case; empty for anything else
+// (a leading blank is no match).
+QString countryCodeFor(const QString& country);
+
+// Whether the municipality list of the current state holds a row with the parameter row's state
+// (END_EMPRESA_UF) and municipality name (END_EMPRESA_nom_MUNIC).
+bool companyLocationValid(data::Dataset& parametro, data::Dataset& municipalities);
+
+class TFParametro : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFParametro(shell::AppContext& context, QWidget* parent = nullptr);
+
+  protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QLineEdit* addEdit(const QString& caption, const QString& column, bool upperCase);
+    QComboBox* addChoices(const QString& caption, const QString& column, const QStringList& choices);
+    void followState();
+    void countryLeft();
+    bool commitAll();
+
+    shell::AppContext& m_context;
+    data::Dataset& m_parametro;
+    data::Dataset& m_states;
+    data::Dataset& m_municipalities;
+    QList<shell::FieldEdit*> m_edits;
+    QList<QObject*> m_boxes; // list bindings, written before the row is checked
+    QComboBox* m_state = nullptr;
+    shell::FieldLookup* m_municipality = nullptr;
+    shell::FieldEdit* m_municipalityCode = nullptr;
+    shell::FieldEdit* m_country = nullptr;
+    QFormLayout* m_form = nullptr;
+};
+
+} // namespace brasalis::reference

@@ -1,0 +1,282 @@
+#include "reference/tfpreco.h"
+
+#include "data/datasetmodel.h"
+#include "data/tdm.h"
+#include "shell/dbwidgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace brasalis::reference {
+
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+bool attemptWrite(platform::Dialogs& dialogs, const std::function<void()>& write) {
+    try {
+        write();
+        return true;
+    } catch (const data::DataError& e) {
+        dialogs.error(e.message());
+    } catch (const data::Abort&) {
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// DetailGrid
+
+DetailGrid::DetailGrid(data::Dataset& dataset, platform::Dialogs& dialogs, const QStringList& columns,
+                       const QStringList& titles, QWidget* parent)
+    : QTableView(parent), m_dataset(&dataset), m_dialogs(dialogs),
+      m_model(new data::DatasetModel(dataset, this)) {
+    m_model->setColumns(columns, titles);
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(m_model, &data::DatasetModel::errorOccurred, this, [this](const QString& message) {
+        m_refused = true;
+        m_dialogs.error(message);
+    });
+    connect(m_model, &data::DatasetModel::currentRowChanged, this, &DetailGrid::showCurrentRow);
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { showCurrentRow(m_model->currentRow()); });
+    connect(qApp, &QApplication::focusChanged, this, &DetailGrid::focusMoved);
+}
+
+bool DetailGrid::contains(const QWidget* widget) const {
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+// Only moves inside the window count: a message box or another window taking the focus is no exit.
+void DetailGrid::focusMoved(QWidget* old, QWidget* now) {
+    if (!old || !now || old->window() != window() || now->window() != window()) return;
+    const bool wasInside = contains(old);
+    const bool isInside = contains(now);
+    if (!wasInside && isInside) emit entered();
+    if (wasInside && !isInside) emit left();
+}
+
+bool DetailGrid::commitEditor() {
+    QWidget* editor = indexWidget(currentIndex());
+    if (state() != QAbstractItemView::EditingState || !editor) return true;
+    m_refused = false;
+    commitData(editor);
+    if (m_refused) return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void DetailGrid::discardEditor() {
+    if (QWidget* editor = indexWidget(currentIndex()); editor && state() == QAbstractItemView::EditingState)
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void DetailGrid::appendRow() {
+    if (!commitEditor()) return;
+    if (attemptWrite(m_dialogs, [this] { m_dataset->insert(); })) showCurrentRow(m_model->currentRow());
+}
+
+void DetailGrid::showCurrentRow(int row) {
+    if (row < 0 || row == currentIndex().row()) return;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(m_model->index(row, column));
+}
+
+void DetailGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && current.row() != m_model->currentRow()) m_model->setCurrentRow(current.row());
+}
+
+void DetailGrid::keyPressEvent(QKeyEvent* event) {
+    const bool editing = state() == QAbstractItemView::EditingState;
+    const int rows = m_model->rowCount();
+    const bool untouchedNewRow = m_dataset->state() == data::DatasetState::Insert && !m_dataset->isModified();
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        appendRow();
+        return;
+    case Qt::Key_Down:
+        if (!editing && (rows == 0 || currentIndex().row() == rows - 1)) {
+            if (!untouchedNewRow) appendRow();
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (!editing && (event->modifiers() & Qt::ControlModifier)) {
+            if (rows > 0 && m_dialogs.question(QStringLiteral("Excluir o registro?")))
+                attemptWrite(m_dialogs, [this] { m_dataset->remove(); });
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (!editing) {
+            m_dataset->cancel();
+            return;
+        }
+        break;
+    default:
+        // Typing into an empty grid starts its first row.
+        if (!editing && rows == 0 && (!event->text().trimmed().isEmpty() || event->key() == Qt::Key_F2))
+            appendRow();
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TFPreco
+
+TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_periods(context.dm.Vigencia_preco()),
+      m_bands(context.dm.Preco()) {
+    setObjectName(QStringLiteral("TFPreco"));
+    setWindowTitle(QStringLiteral("Tabela de Preços"));
+    platform::Dialogs& dialogs = context.services.dialogs;
+    attemptWrite(dialogs, [this] {
+        m_periods.open();
+        m_bands.open();
+    });
+
+    m_navigator = new shell::DbNavigator(dialogs, this);
+    m_navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    m_navigator->setFocusPolicy(Qt::StrongFocus);
+    m_navigator->setDataset(&m_periods);
+
+    m_start = new QLineEdit(this);
+    m_start->setObjectName(QStringLiteral("DAT_INICIO_VIG"));
+    m_fields << new shell::FieldEdit(m_start, m_periods, QStringLiteral("DAT_INICIO_VIG"), dialogs, this);
+    auto* humidity = new QLineEdit(this);
+    humidity->setObjectName(QStringLiteral("PER_UMIDADE"));
+    m_fields << new shell::FieldEdit(humidity, m_periods, QStringLiteral("PER_UMIDADE"), dialogs, this);
+
+    m_grid = new DetailGrid(m_bands, dialogs, {QStringLiteral("MAX_FAIXA"), QStringLiteral("VLR_M3")},
+                            {QStringLiteral("Até  (Kg)"), QStringLiteral("Preço (m3)")}, this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    connect(m_grid, &DetailGrid::entered, this, &TFPreco::enterBands);
+    connect(m_grid, &DetailGrid::left, this, &TFPreco::leaveBands);
+
+    auto* exit = new QPushButton(QStringLiteral("&Sair"), this);
+    exit->setObjectName(QStringLiteral("BtSair"));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Data/Hora da vigência"), m_start);
+    form->addRow(QStringLiteral("Tolerância de umidade"), humidity);
+    auto* bandsBox = new QGroupBox(QStringLiteral("Preços por faixa"), this);
+    bandsBox->setObjectName(QStringLiteral("GroupBox1"));
+    (new QVBoxLayout(bandsBox))->addWidget(m_grid);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_navigator);
+    layout->addLayout(form);
+    layout->addWidget(bandsBox);
+    layout->addWidget(exit, 0, Qt::AlignRight);
+    setTabOrder(m_navigator, m_start);
+    setTabOrder(m_start, humidity);
+    setTabOrder(humidity, m_grid);
+    setTabOrder(m_grid, exit);
+    resize(420, 380);
+
+    // Enter and Escape act wherever the focus is in this window, before the focused box sees them.
+    qApp->installEventFilter(this);
+}
+
+void TFPreco::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    centreOnScreen(*this);
+}
+
+bool TFPreco::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) m_navigator->setFocus(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
+bool TFPreco::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    if (static_cast<QWidget*>(watched)->window() != this) return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        startNewPeriod();
+        return true;
+    case Qt::Key_Escape:
+        cancelChanges();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A box still being typed in is written as leaving it would write it.
+bool TFPreco::commitTypedFields() {
+    for (shell::FieldEdit* field : m_fields)
+        if (!field->commit()) return false;
+    return true;
+}
+
+void TFPreco::startNewPeriod() {
+    if (!m_grid->commitEditor() || !commitTypedFields()) return;
+    platform::Dialogs& dialogs = m_context.services.dialogs;
+    if (m_bands.isEditing() && !attemptWrite(dialogs, [this] { m_bands.post(); })) return;
+    // insert() first saves a period being edited, as any move does.
+    if (!attemptWrite(dialogs, [this] { m_periods.insert(); })) return;
+    m_start->setFocus(Qt::OtherFocusReason);
+}
+
+void TFPreco::cancelChanges() {
+    m_grid->discardEditor();
+    m_bands.cancel();
+    m_periods.cancel();
+    for (shell::FieldEdit* field : m_fields) {
+        field->edit()->setModified(false);
+        field->refresh();
+    }
+}
+
+// Bands refer to their period by its date: the period must be stored first.
+void TFPreco::enterBands() {
+    if (!commitTypedFields()) return;
+    if (m_periods.isEditing() && !attemptWrite(m_context.services.dialogs, [this] { m_periods.post(); }))
+        m_start->setFocus(Qt::OtherFocusReason);
+}
+
+void TFPreco::leaveBands() {
+    if (!m_grid->commitEditor()) {
+        m_grid->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!m_bands.isEditing()) return;
+    const bool saved = attemptWrite(m_context.services.dialogs, [this] {
+        m_bands.post();
+        // Reread so the grid shows the period's bands as stored.
+        m_bands.close();
+        m_bands.open();
+    });
+    if (!saved) m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void TFPreco::closeEvent(QCloseEvent* event) {
+    m_grid->discardEditor();
+    m_bands.cancel();
+    m_periods.cancel();
+    event->accept();
+}
+
+} // namespace brasalis::reference
