@@ -169,6 +169,11 @@ ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const Q
     m_navigator = new shell::DbNavigator(dialogs, this);
     m_navigator->setObjectName(QStringLiteral("DBNavigator"));
     m_navigator->setDataset(&table);
+    // A cell being typed in is written before the button acts, as leaving it would.
+    m_navigator->beforeAction = [this](shell::DbNavigator::Button) {
+        m_grid->finishEditing(true);
+        return true;
+    };
 
     m_exit = new QPushButton(QStringLiteral("&Sair"), this);
     m_exit->setObjectName(QStringLiteral("BtnSair"));

@@ -66,6 +66,10 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     m_municipalities = new shell::DbNavigator(dialogs, municipalities);
     m_municipalities->setObjectName(QStringLiteral("NavMunicipios"));
     m_municipalities->setDataset(&dm.Municipio());
+    m_municipalities->beforeAction = [this](shell::DbNavigator::Button) {
+        m_grid->finishEditing(true);
+        return true;
+    };
     auto* municipalitiesLayout = new QVBoxLayout(municipalities);
     municipalitiesLayout->addWidget(m_grid);
     municipalitiesLayout->addWidget(m_municipalities);

@@ -1,0 +1,71 @@
+#pragma once
+// A data module on a fresh test database with scripted seams, and the user's gestures on grids.
+#include "data/tdm.h"
+#include "shell/appcontext.h"
+#include "support/builders.h"
+#include "support/fakes.h"
+#include "support/testdb.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+namespace brasalis::test {
+
+class SimpleWindowTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    TestDatabase t{GetParam(), Setup::TablesOnly};
+    FakeDialogs dialogs;
+    FixedClock clock;
+    CapturingTextPrinter printer;
+    FakeProcessRunner processes;
+    std::unique_ptr<data::TDm> dm;
+    std::unique_ptr<shell::AppContext> context;
+
+    QSqlDatabase db() const { return t.db(); }
+    // Fixture rows are written first: the module reads the small tables when it opens them.
+    shell::AppContext& open() {
+        dm = std::make_unique<data::TDm>(db(), data::CompanySettings{}, dialogs, clock);
+        dm->openAll();
+        context = std::make_unique<shell::AppContext>(shell::AppContext{
+            *dm, shell::Services{dialogs, clock, printer, processes, platform::CurrentPrinter::instance()},
+            shell::Session{}});
+        return *context;
+    }
+
+    // Shows the window and makes it the active one, as the user's click would.
+    static void activate(QWidget& window) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Types into a grid cell as the user does: the cell is chosen, a key opens its editor, the rest
+    // goes to the editor; the editor stays open.
+    static void typeInCell(QTableView& grid, int row, int column, const QString& text) {
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(row, column));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &grid) << "no cell editor opened";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    }
+
+    // The cells of a grid column, as shown.
+    static QStringList column(const QTableView& grid, int column) {
+        QStringList cells;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            cells << grid.model()->index(r, column).data().toString();
+        return cells;
+    }
+    static QStringList titles(const QTableView& grid) {
+        QStringList result;
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            result << grid.model()->headerData(c, Qt::Horizontal).toString();
+        return result;
+    }
+};
+
+} // namespace brasalis::test

@@ -1,0 +1,184 @@
+// The list windows of classes, deposits, natures and products, driven as the user does.
+#include "simple_fixture.h"
+
+#include "reference/registration.h"
+#include "reference/tfclassif.h"
+#include "reference/tfdeposito.h"
+#include "reference/tfnatureza.h"
+#include "reference/tfproduto.h"
+#include "shell/dbwidgets.h"
+#include "shell/windowregistry.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace brasalis;
+using namespace brasalis::test;
+using brasalis::shell::DbNavigator;
+
+namespace {
+
+class SimpleListWindows : public SimpleWindowTest {
+  protected:
+    std::unique_ptr<QWidget> create(const QString& className) {
+        reference::registerSimpleWindows();
+        const shell::WindowRegistry::Factory factory = shell::WindowRegistry::factory(className);
+        EXPECT_TRUE(factory) << className.toStdString();
+        return std::unique_ptr<QWidget>(factory ? factory(*context, nullptr) : nullptr);
+    }
+    static reference::ListWindow& list(QWidget& w) { return *qobject_cast<reference::ListWindow*>(&w); }
+    static void click(reference::ListWindow& w, DbNavigator::Button button) {
+        QTest::mouseClick(w.navigator()->button(button), Qt::LeftButton);
+    }
+};
+
+TEST_P(SimpleListWindows, EachMenuEntryOpensItsWindowWithCaptionAndColumns) {
+    open();
+    const struct {
+        const char* className;
+        const char* caption;
+        QStringList titles;
+    } cases[] = {
+        {"TFClassif",
+         "Classificação do Carvão",
+         {"Descrição da classe  do carvão", "Valor da taxa florestal"}},
+        {"TFdeposito", "Depósito de carvão", {"NOME DO DEPOSITO"}},
+        {"TFNatureza", "Naturezas", {"Codigo", "Nome"}},
+        {"TFProduto", "Produtos", {"Codigo", "Nome", "Gtin", "Und.", "NBM", "NBM Reduzida", "CST"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        std::unique_ptr<QWidget> w = create(QString::fromUtf8(c.className));
+        ASSERT_NE(w, nullptr);
+        reference::ListWindow& window = list(*w);
+        EXPECT_EQ(window.objectName(), QString::fromUtf8(c.className));
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(titles(*window.grid()), c.titles);
+        EXPECT_EQ(window.exitButton()->text(), QStringLiteral("&Sair"));
+        EXPECT_EQ(window.minimumSize(), window.maximumSize());
+        EXPECT_TRUE(window.table().isOpen());
+    }
+}
+
+TEST_P(SimpleListWindows, RowTypedInTheGridIsStoredByThePostButton) {
+    open();
+    std::unique_ptr<QWidget> w = create("TFClassif");
+    reference::ListWindow& window = list(*w);
+    activate(window);
+
+    click(window, DbNavigator::Insert);
+    typeInCell(*window.grid(), 0, 0, "NATIVO");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeInCell(*window.grid(), 0, 1, "12,5");
+    // The button does not take the focus: the cell still being typed is written first.
+    click(window, DbNavigator::Post);
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(countRows(db(), "classe", "DES_CLASSE = ? AND Vlr_taxa = ?", {"NATIVO", 12.5}), 1);
+    EXPECT_EQ(column(*window.grid(), 1), QStringList{"12,50"});
+}
+
+TEST_P(SimpleListWindows, EmptyRequiredColumnIsRefusedAndTheRowStaysInEdit) {
+    open();
+    const struct {
+        const char* className;
+        int typedColumn; // -1: nothing typed
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"TFClassif", 1, "3", "Field 'DES_CLASSE' must have a value"},
+        {"TFdeposito", -1, "", "Field 'DES_DEPOSITO' must have a value"},
+        {"TFProduto", 1, "CARVAO VEGETAL", "Field 'Codigo' must have a value"},
+        {"TFProduto", 0, "001", "Field 'Nome' must have a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        dialogs.clear();
+        std::unique_ptr<QWidget> w = create(c.className);
+        reference::ListWindow& window = list(*w);
+        activate(window);
+        click(window, DbNavigator::Insert);
+        if (c.typedColumn >= 0) typeInCell(*window.grid(), 0, c.typedColumn, c.text);
+        click(window, DbNavigator::Post);
+        EXPECT_EQ(dialogs.messages, (QList<Message>{{MessageKind::Error, c.message}}));
+        EXPECT_EQ(window.table().state(), data::DatasetState::Insert);
+        window.close();
+        EXPECT_EQ(window.table().state(), data::DatasetState::Browse);
+        EXPECT_EQ(window.table().recordCount(), 0);
+    }
+}
+
+TEST_P(SimpleListWindows, ClosingDropsUnsavedChangesAndKeepsTheTableForOtherLists) {
+    insertRow(db(), "Naturezas", {{"Codigo", "5101"}, {"Nome", "VENDA"}});
+    open();
+    std::unique_ptr<QWidget> w = create("TFNatureza");
+    reference::ListWindow& window = list(*w);
+    activate(window);
+    typeInCell(*window.grid(), 0, 1, "ALTERADA");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.table().state(), data::DatasetState::Edit);
+
+    QTest::mouseClick(window.exitButton(), Qt::LeftButton);
+
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(countRows(db(), "Naturezas", "Nome = ?", {"VENDA"}), 1);
+    data::Dataset& naturezas = dm->TNatureza();
+    EXPECT_TRUE(naturezas.isOpen());
+    EXPECT_EQ(naturezas.field("Nome").asString(), QStringLiteral("VENDA"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_P(SimpleListWindows, DepositsAreRereadOnCreationAndATableClosedElsewhereIsReopened) {
+    open();
+    // Written by another workstation after the module read the table.
+    insertRow(db(), "deposito", {{"DES_DEPOSITO", "PATIO NORTE"}});
+    insertRow(db(), "classe", {{"DES_CLASSE", "NATIVO"}});
+    std::unique_ptr<QWidget> deposits = create("TFdeposito");
+    EXPECT_EQ(column(*list(*deposits).grid(), 0), QStringList{"PATIO NORTE"});
+
+    std::unique_ptr<QWidget> classes = create("TFClassif");
+    dm->Classe().close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dm->Classe().isOpen());
+    EXPECT_EQ(column(*list(*classes).grid(), 0), QStringList{"NATIVO"});
+}
+
+TEST_P(SimpleListWindows, DepositsEnterSavesAndStartsANewRowEscapeDropsIt) {
+    insertRow(db(), "deposito", {{"DES_DEPOSITO", "GERAL"}});
+    open();
+    std::unique_ptr<QWidget> w = create("TFdeposito");
+    reference::ListWindow& window = list(*w);
+    activate(window);
+    data::Dataset& deposito = dm->Deposito();
+
+    // Enter in the cell being typed: the row is saved and a new empty one started.
+    typeInCell(*window.grid(), 0, 0, "PATIO 2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(countRows(db(), "deposito", "DES_DEPOSITO = ?", {"PATIO 2"}), 1);
+    EXPECT_EQ(countRows(db(), "deposito"), 1);
+    EXPECT_EQ(deposito.state(), data::DatasetState::Insert);
+    EXPECT_EQ(window.grid()->model()->rowCount(), 2);
+    EXPECT_TRUE(window.grid()->hasFocus());
+
+    // Typed into the new row, then Escape: nothing is stored and the row goes.
+    QTest::keyClicks(window.grid(), "X");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(deposito.state(), data::DatasetState::Browse);
+    EXPECT_EQ(window.grid()->model()->rowCount(), 1);
+
+    // Enter anywhere, even on the exit button, starts a row; Enter on it untouched asks for the name.
+    window.exitButton()->setFocus();
+    QTest::keyClick(window.exitButton(), Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(deposito.state(), data::DatasetState::Insert);
+    QTest::keyClick(window.grid(), Qt::Key_Enter);
+    EXPECT_EQ(dialogs.messages,
+              (QList<Message>{{MessageKind::Error, "Field 'DES_DEPOSITO' must have a value"}}));
+    EXPECT_EQ(deposito.state(), data::DatasetState::Insert);
+    EXPECT_EQ(countRows(db(), "deposito"), 1);
+}
+
+BRASALIS_INSTANTIATE_BACKENDS(SimpleListWindows);
+
+} // namespace
