@@ -79,16 +79,18 @@ void CharcoalEntry::goToTicket(const QString& text) {
 bool CharcoalEntry::fillProducer() {
     Dataset& e = entries();
     if (!e.field("Nom_produtor").isNull()) return false;
-    static const QStringList copied{"Nom_produtor",       "End_produtor",      "End_produtor_bairro",
-                                    "Cod_uf_produtor",    "Nom_munic_produtor", "Cod_aut_desmate",
-                                    "END_NUM_PRODUTOR",   "END_COMPLEMENTO_PRODUTOR", "CEP_produtor"};
+    static const QStringList copied{
+        "Nom_produtor",       "End_produtor",    "End_produtor_bairro", "Cod_uf_produtor",
+        "Nom_munic_produtor", "Cod_aut_desmate", "END_NUM_PRODUTOR",    "END_COMPLEMENTO_PRODUTOR",
+        "CEP_produtor"};
     // The producer's index finds the few entries of the taxpayer; the latest dated one wins.
     QSqlQuery q = data::exec(
         e.database(),
         "SELECT " + copied.join(", ") +
             " FROM ent_carvao WHERE CIC_PRODUTOR = ? AND Cod_uf_produtor = ? AND INSC_EST_PRODUTOR = ?"
             " AND NOT (NRO_ENTRADA = ? AND Fato = ?)"
-            " ORDER BY CASE WHEN DAT_ENTRADA IS NULL THEN 0 ELSE 1 END DESC, DAT_ENTRADA DESC, id DESC LIMIT 1",
+            " ORDER BY CASE WHEN DAT_ENTRADA IS NULL THEN 0 ELSE 1 END DESC, DAT_ENTRADA DESC, id DESC LIMIT "
+            "1",
         {e.field("CIC_PRODUTOR").asString(), e.field("Cod_uf_produtor").asString(),
          e.field("INSC_EST_PRODUTOR").asString(), e.value("NRO_ENTRADA"), e.field("Fato").asString()});
     if (!q.next()) return false;

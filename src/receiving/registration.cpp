@@ -6,11 +6,12 @@
 namespace brasalis::receiving {
 
 void registerWindows() {
-    shell::WindowRegistry::registerWindow("TFcompra", [](shell::AppContext& context, QWidget* parent) -> QWidget* {
-        auto* window = new TFcompra(context, parent);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    });
+    shell::WindowRegistry::registerWindow("TFcompra",
+                                          [](shell::AppContext& context, QWidget* parent) -> QWidget* {
+                                              auto* window = new TFcompra(context, parent);
+                                              window->setAttribute(Qt::WA_DeleteOnClose);
+                                              return window;
+                                          });
 }
 
 } // namespace brasalis::receiving

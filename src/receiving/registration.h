@@ -5,4 +5,4 @@ namespace brasalis::receiving {
 // Puts the charcoal entry window behind its menu entry.
 void registerWindows();
 
-}  // namespace brasalis::receiving
+} // namespace brasalis::receiving

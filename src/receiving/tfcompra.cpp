@@ -41,7 +41,8 @@ QString numberText(const QVariant& v) {
 } // namespace
 
 TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs), m_entry(context.dm) {
+    : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
+      m_entry(context.dm) {
     setObjectName(QStringLiteral("Fcompra"));
     setWindowTitle(QStringLiteral("Entrada de Carvão"));
     data::TDm& dm = context.dm;
@@ -70,7 +71,8 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     addEdit(transp, tg, 0, 3, QStringLiteral("Complemento"), "END_COMPLEMENTO_MOTORISTA");
     addEdit(transp, tg, 0, 4, QStringLiteral("CEP"), "END_CEP_MOTORISTA");
     addLookup(transp, tg, 2, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF");
-    addLookup(transp, tg, 2, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(), "NOM_MUNICIPIO");
+    addLookup(transp, tg, 2, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(),
+              "NOM_MUNICIPIO");
     addEdit(transp, tg, 2, 2, QStringLiteral("Cod.Munic."), "CodMunMot");
     addEdit(transp, tg, 2, 3, QStringLiteral("País"), "END_PAIS_MOTORISTA", true);
     addEdit(transp, tg, 2, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_MOTORISTA", false, 5);
@@ -185,8 +187,9 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
         const char* name;
         const char* window;
     };
-    for (const Document& d : {Document{"NFE        ", "NFE", "TFNFiscal"}, Document{"NFC         ", "NFC", "TFNFC"},
-                              Document{"NPS", "NPS", "TFNPS"}, Document{"RECIBOS", "RECIBOS", "TFrecibo"}}) {
+    for (const Document& d :
+         {Document{"NFE        ", "NFE", "TFNFiscal"}, Document{"NFC         ", "NFC", "TFNFC"},
+          Document{"NPS", "NPS", "TFNPS"}, Document{"RECIBOS", "RECIBOS", "TFrecibo"}}) {
         QPushButton* b = addButton(QString::fromUtf8(d.caption), QString::fromUtf8(d.name));
         connect(b, &QPushButton::clicked, this,
                 [this, window = QString(d.window), caption = QString(d.caption).trimmed()] {
@@ -200,8 +203,9 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     m_navigator = new DbNavigator(m_dialogs, this);
     m_navigator->setObjectName(QStringLiteral("Navigator"));
-    m_navigator->setVisibleButtons({DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last,
-                                    DbNavigator::Delete, DbNavigator::Post, DbNavigator::Cancel});
+    m_navigator->setVisibleButtons({DbNavigator::First, DbNavigator::Prior, DbNavigator::Next,
+                                    DbNavigator::Last, DbNavigator::Delete, DbNavigator::Post,
+                                    DbNavigator::Cancel});
     m_navigator->setHint(DbNavigator::First, QStringLiteral("Primeiro "));
     m_navigator->setHint(DbNavigator::Prior, QStringLiteral("Anterior"));
     m_navigator->setHint(DbNavigator::Next, QStringLiteral("Proximo "));
@@ -234,16 +238,19 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     m_tabOrder << cotistaButton << m_municipioButton;
     main->addLayout(bottom);
 
-    for (int i = 1; i < m_tabOrder.size(); ++i) setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    for (int i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
 
     connect(qApp, &QApplication::focusChanged, this, &TFcompra::onFocusChanged);
     connect(&e, &Dataset::currentChanged, this, &TFcompra::refreshFields);
     connect(&e, &Dataset::fieldChanged, this, [this](const QString& name) {
-        if (name.compare("FRETE_C_F", Qt::CaseInsensitive) == 0 || name.startsWith("TIPO_PESS", Qt::CaseInsensitive))
+        if (name.compare("FRETE_C_F", Qt::CaseInsensitive) == 0 ||
+            name.startsWith("TIPO_PESS", Qt::CaseInsensitive))
             showPersonTypes();
         if (name.compare("Num_cota", Qt::CaseInsensitive) == 0) showQuota();
     });
-    for (Dataset* t : {&dm.Classe(), &dm.Deposito(), &dm.Cotista(), &dm.UF(), &dm.Municipio()}) keepListOpen(*t);
+    for (Dataset* t : {&dm.Classe(), &dm.Deposito(), &dm.Cotista(), &dm.UF(), &dm.Municipio()})
+        keepListOpen(*t);
     showEntry();
 }
 
@@ -304,8 +311,8 @@ QComboBox* TFcompra::addLookup(QGroupBox* group, QGridLayout* grid, int row, int
     return box;
 }
 
-TFcompra::PersonType TFcompra::addPersonType(QGroupBox* group, QGridLayout* grid, int row, const QString& column,
-                                             const QString& prefix) {
+TFcompra::PersonType TFcompra::addPersonType(QGroupBox* group, QGridLayout* grid, int row,
+                                             const QString& column, const QString& prefix) {
     PersonType t;
     t.column = column;
     t.group = new QGroupBox(group);
@@ -412,15 +419,18 @@ void TFcompra::showPersonTypes() {
     m_updating = true;
     const QString producer = shownProducerType(has ? e.field("TIPO_PESS_PRODUTOR").asString() : QString());
     (producer == "F" ? m_producerType.fisica : m_producerType.juridica)->setChecked(true);
-    const QString transporter = shownTransporterType(has ? e.field("TIPO_PESS_MOTORISTA").asString() : QString());
+    const QString transporter =
+        shownTransporterType(has ? e.field("TIPO_PESS_MOTORISTA").asString() : QString());
     (transporter == "J" ? m_transporterType.juridica : m_transporterType.fisica)->setChecked(true);
     const QString freight = has ? e.field("FRETE_C_F").asString() : QString();
     m_freight->setProperty("code", freight);
     // No stored freight terms: neither option is chosen.
-    for (QRadioButton* b : {m_cif, m_fob}) b->setAutoExclusive(false);
+    for (QRadioButton* b : {m_cif, m_fob})
+        b->setAutoExclusive(false);
     m_cif->setChecked(freight == "C");
     m_fob->setChecked(freight == "F");
-    for (QRadioButton* b : {m_cif, m_fob}) b->setAutoExclusive(true);
+    for (QRadioButton* b : {m_cif, m_fob})
+        b->setAutoExclusive(true);
     m_updating = false;
 }
 
@@ -433,8 +443,10 @@ void TFcompra::storePersonType(const PersonType& type) {
 }
 
 void TFcompra::refreshFields() {
-    for (shell::FieldEdit* f : std::as_const(m_edits)) f->refresh();
-    for (shell::FieldLookup* l : std::as_const(m_lookups)) l->refresh();
+    for (shell::FieldEdit* f : std::as_const(m_edits))
+        f->refresh();
+    for (shell::FieldLookup* l : std::as_const(m_lookups))
+        l->refresh();
     showQuota();
     showPersonTypes();
 }
@@ -540,9 +552,8 @@ void TFcompra::entered(QWidget* w, QWidget* from) {
         statesChanged();
         return;
     } else if (column == "DAT_ENTRADA") {
-        if (e.field("DAT_ENTRADA").isNull()) ok = run([&] {
-            e.setValue("DAT_ENTRADA", m_context.services.clock.today().startOfDay());
-        });
+        if (e.field("DAT_ENTRADA").isNull())
+            ok = run([&] { e.setValue("DAT_ENTRADA", m_context.services.clock.today().startOfDay()); });
     } else if (column == "QTD_KG_CARGA") {
         ok = run([&] { computeNetWeight(e); });
     } else if (column == "Vlr_carga") {
@@ -598,15 +609,16 @@ void TFcompra::documentButton(const QString& className, const QString& caption) 
         }))
         return;
     if (className == QLatin1String("TFNFiscal")) {
-        if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(), e.field("TIPO_PESS_PRODUTOR").asString(),
-                                     m_dialogs)) {
+        if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(),
+                                     e.field("TIPO_PESS_PRODUTOR").asString(), m_dialogs)) {
             m_dialogs.warning(kInvalidProducer);
             m_edits["CIC_PRODUTOR"]->edit()->setFocus();
             return;
         }
         if (!run([&] { e.setValue("Fato", QStringLiteral("EF")); })) return;
     }
-    if ((className == QLatin1String("TFNPS") || className == QLatin1String("TFrecibo")) && !e.isEditing()) return;
+    if ((className == QLatin1String("TFNPS") || className == QLatin1String("TFrecibo")) && !e.isEditing())
+        return;
     if (!run([&] { e.post(); })) return;
     refreshFields();
 

@@ -33,7 +33,9 @@ std::optional<double> correctedDensity(double netWeight, double volume, double h
     if (m3 == Currency()) return std::nullopt;
     const Currency net = fourDecimals(netWeight);
     const Currency tol = fourDecimals(tolerance).roundTo(0, Rounding::HalfEven);
-    Currency water = (fourDecimals(humidity) - tol).multipliedBy(net, Rounding::HalfEven).dividedBy(100, Rounding::HalfEven);
+    Currency water = (fourDecimals(humidity) - tol)
+                         .multipliedBy(net, Rounding::HalfEven)
+                         .dividedBy(100, Rounding::HalfEven);
     if (water < Currency::fromUnits(1)) water = Currency();
     return (net - water).dividedBy(m3, Rounding::HalfEven).toDouble();
 }
