@@ -240,7 +240,9 @@ TEST_P(DbWidgetsTest, MaskedDateIsStoredWithoutItsBlanks) {
     Form form;
     auto* date = form.add(new QLineEdit);
     auto* other = form.add(new QLineEdit);
+    auto* cep = form.add(new QLineEdit);
     FieldEdit binding(date, entry, "DAT_ENTRADA", dialogs);
+    FieldEdit cepBinding(cep, entry, "END_CEP_MOTORISTA", dialogs);
     form.activate();
 
     focusOn(date);
@@ -264,6 +266,13 @@ TEST_P(DbWidgetsTest, MaskedDateIsStoredWithoutItsBlanks) {
         focusOn(other);
         EXPECT_EQ(entry.value("DAT_ENTRADA"), c.stored) << c.typed.toStdString();
     }
+
+    // A mask that does not keep its literals stores the digits only and shows them in place again.
+    focusOn(cep);
+    QTest::keyClicks(cep, "35900123");
+    focusOn(other);
+    EXPECT_EQ(entry.value("END_CEP_MOTORISTA"), QVariant("35900123"));
+    EXPECT_EQ(cep->text(), "35900-123");
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
