@@ -255,7 +255,13 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
 }
 
 TFcompra::~TFcompra() {
+    // Focus moves and table signals while the widgets are torn down must not reach this window.
     m_closing = true;
+    disconnect(qApp, nullptr, this, nullptr);
+    data::TDm& dm = m_context.dm;
+    for (Dataset* t :
+         {&dm.Ent_carvao(), &dm.Classe(), &dm.Deposito(), &dm.Cotista(), &dm.UF(), &dm.Municipio()})
+        disconnect(t, nullptr, this, nullptr);
 }
 
 QLineEdit* TFcompra::addEdit(QGroupBox* group, QGridLayout* grid, int row, int col, const QString& caption,
@@ -470,6 +476,13 @@ bool TFcompra::commitFocused() {
     return true;
 }
 
+void TFcompra::focusDirectly(QWidget* w) {
+    // The window's own focus moves go where they are sent, past the producer group's first field.
+    m_directFocus = true;
+    w->setFocus();
+    m_directFocus = false;
+}
+
 bool TFcompra::insideGroup(QWidget* w, QGroupBox* group) const {
     return w && (w == group || group->isAncestorOf(w));
 }
@@ -487,6 +500,7 @@ void TFcompra::left(QWidget* w, QWidget* to) {
         ticketStep();
         return;
     }
+    if (m_directFocus) return;
     for (const PersonType* t : {&m_producerType, &m_transporterType})
         if (insideGroup(w, t->group) && !insideGroup(to, t->group)) storePersonType(*t);
     if (w == m_quota) {
@@ -530,7 +544,7 @@ void TFcompra::left(QWidget* w, QWidget* to) {
 void TFcompra::entered(QWidget* w, QWidget* from) {
     Dataset& e = m_entry.entries();
     if (!e.isOpen()) return;
-    if (insideGroup(w, m_producerGroup) && !insideGroup(from, m_producerGroup) &&
+    if (!m_directFocus && insideGroup(w, m_producerGroup) && !insideGroup(from, m_producerGroup) &&
         !insideGroup(w, m_producerType.group)) {
         // Entering the producer's data starts at the person type.
         (m_producerType.fisica->isChecked() ? m_producerType.fisica : m_producerType.juridica)->setFocus();
@@ -612,7 +626,7 @@ void TFcompra::documentButton(const QString& className, const QString& caption) 
         if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(),
                                      e.field("TIPO_PESS_PRODUTOR").asString(), m_dialogs)) {
             m_dialogs.warning(kInvalidProducer);
-            m_edits["CIC_PRODUTOR"]->edit()->setFocus();
+            focusDirectly(m_edits["CIC_PRODUTOR"]->edit());
             return;
         }
         if (!run([&] { e.setValue("Fato", QStringLiteral("EF")); })) return;

@@ -50,6 +50,7 @@ class TFcompra : public QWidget {
     void onFocusChanged(QWidget* old, QWidget* now);
     void entered(QWidget* w, QWidget* from);
     void left(QWidget* w, QWidget* to);
+    void focusDirectly(QWidget* w);
     bool insideGroup(QWidget* w, QGroupBox* group) const;
 
     // The ticket step with its messages; false when it failed.
@@ -84,6 +85,7 @@ class TFcompra : public QWidget {
     QPushButton* m_municipioButton = nullptr;
     bool m_closing = false;
     bool m_updating = false;
+    bool m_directFocus = false;
 };
 
 } // namespace brasalis::receiving
