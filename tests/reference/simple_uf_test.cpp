@@ -1,0 +1,160 @@
+// The states and municipalities window, driven as the user does.
+#include "simple_fixture.h"
+
+#include "reference/tfuf.h"
+#include "shell/dbwidgets.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace brasalis;
+using namespace brasalis::test;
+using brasalis::shell::DbNavigator;
+
+namespace {
+
+const QString kDuplicate = QStringLiteral("Já existe municipio com este nome");
+
+class SimpleStates : public SimpleWindowTest {
+  protected:
+    std::unique_ptr<reference::TFUF> window;
+
+    void SetUp() override {
+        insertState(db(), "MG", "MINAS GERAIS");
+        insertState(db(), "SP", "SAO PAULO");
+        insertMunicipality(db(), "MG", "BELO HORIZONTE", "3106200");
+        insertMunicipality(db(), "MG", "CONTAGEM", "3118601");
+        window = std::make_unique<reference::TFUF>(open());
+        activate(*window);
+    }
+    QLineEdit* box(const char* name) const { return window->findChild<QLineEdit*>(QLatin1String(name)); }
+    static void click(DbNavigator* navigator, DbNavigator::Button button) {
+        QTest::mouseClick(navigator->button(button), Qt::LeftButton);
+    }
+    // Leaves Sigla (or the grid) the way a Tab or a click elsewhere does.
+    void typeSigla(const QString& code) {
+        box("Sigla")->setFocus();
+        box("Sigla")->selectAll();
+        QTest::keyClicks(box("Sigla"), code);
+        QTest::keyClick(box("Sigla"), Qt::Key_Tab);
+    }
+    void leaveGrid() { QTest::mouseClick(box("ICMS"), Qt::LeftButton); }
+    QStringList municipalities() const { return column(*window->municipalitiesGrid(), 1); }
+};
+
+TEST_P(SimpleStates, OpensOnTheFirstStateWithItsMunicipalities) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Estados e Municípios"));
+    EXPECT_EQ(box("Sigla")->text(), QStringLiteral("MG"));
+    EXPECT_EQ(box("Nome")->text(), QStringLiteral("MINAS GERAIS"));
+    EXPECT_TRUE(window->statesNavigator()->hasFocus());
+    EXPECT_EQ(titles(*window->municipalitiesGrid()),
+              (QStringList{"Codigo  Municipio-UF", "Nome", "COD_MUNICIPIO"}));
+    EXPECT_EQ(municipalities(), (QStringList{"BELO HORIZONTE", "CONTAGEM"}));
+    const QModelIndex code = window->municipalitiesGrid()->model()->index(0, 0);
+    EXPECT_FALSE(code.flags() & Qt::ItemIsEditable);
+}
+
+TEST_P(SimpleStates, SiglaJumpsToTheTypedStateOrSaysItDoesNotExist) {
+    typeSigla("sp");
+    EXPECT_EQ(dm->UF().field("COD_UF").asString(), QStringLiteral("SP"));
+    EXPECT_EQ(box("Sigla")->text(), QStringLiteral("SP"));
+    EXPECT_TRUE(box("Nome")->hasFocus());
+    EXPECT_EQ(box("Nome")->text(), QStringLiteral("SAO PAULO"));
+    EXPECT_TRUE(municipalities().isEmpty());
+
+    typeSigla("XX");
+    EXPECT_EQ(dialogs.messages, (QList<Message>{{MessageKind::Warning, "Não Existe este Estado"}}));
+    EXPECT_TRUE(box("Sigla")->hasFocus());
+    EXPECT_EQ(dm->UF().field("COD_UF").asString(), QStringLiteral("SP"));
+
+    // The navigator shows the code of the state it moves to.
+    click(window->statesNavigator(), DbNavigator::First);
+    EXPECT_EQ(box("Sigla")->text(), QStringLiteral("MG"));
+}
+
+TEST_P(SimpleStates, NewStateTakesTheCodeTypedInSigla) {
+    click(window->statesNavigator(), DbNavigator::Insert);
+    EXPECT_TRUE(box("Sigla")->hasFocus());
+    EXPECT_TRUE(box("Sigla")->text().isEmpty());
+    QTest::keyClicks(box("Sigla"), "rj");
+    QTest::mouseClick(box("Nome"), Qt::LeftButton);
+    QTest::keyClicks(box("Nome"), "rio de janeiro");
+    click(window->statesNavigator(), DbNavigator::Post);
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(countRows(db(), "uf", "COD_UF = ? AND NOM_UF = ?", {"RJ", "RIO DE JANEIRO"}), 1);
+    EXPECT_EQ(box("Sigla")->text(), QStringLiteral("RJ"));
+}
+
+TEST_P(SimpleStates, DuplicateMunicipalityIsRefusedOnInsertButAcceptedWhenEdited) {
+    click(window->municipalitiesNavigator(), DbNavigator::Insert);
+    EXPECT_TRUE(window->municipalitiesGrid()->hasFocus());
+    EXPECT_EQ(column(*window->municipalitiesGrid(), 0), (QStringList{"MG", "MG", "MG"}));
+
+    const int row = dm->Municipio().currentIndex();
+    typeInCell(*window->municipalitiesGrid(), row, 1, "CONTAGEM");
+    leaveGrid();
+    EXPECT_EQ(dialogs.messages, (QList<Message>{{MessageKind::Warning, kDuplicate}}));
+    EXPECT_EQ(municipalities(), (QStringList{"BELO HORIZONTE", "CONTAGEM"}));
+    EXPECT_EQ(countRows(db(), "municipio", "COD_UF = ?", {"MG"}), 2);
+
+    // The same name in another state is a new municipality.
+    dialogs.clear();
+    typeSigla("SP");
+    click(window->municipalitiesNavigator(), DbNavigator::Insert);
+    typeInCell(*window->municipalitiesGrid(), 0, 1, "CONTAGEM");
+    leaveGrid();
+    EXPECT_EQ(countRows(db(), "municipio", "COD_UF = ? AND NOM_MUNICIPIO = ?", {"SP", "CONTAGEM"}), 1);
+
+    // An existing municipality renamed to a name already used is kept.
+    typeSigla("MG");
+    typeInCell(*window->municipalitiesGrid(), 0, 1, "CONTAGEM");
+    leaveGrid();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(countRows(db(), "municipio", "COD_UF = ? AND NOM_MUNICIPIO = ?", {"MG", "CONTAGEM"}), 2);
+    EXPECT_EQ(dm->Municipio().state(), data::DatasetState::Browse);
+}
+
+TEST_P(SimpleStates, NewMunicipalityLeftUntouchedIsDropped) {
+    click(window->municipalitiesNavigator(), DbNavigator::Insert);
+    leaveGrid();
+    EXPECT_EQ(dm->Municipio().state(), data::DatasetState::Browse);
+    EXPECT_EQ(countRows(db(), "municipio"), 2);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_P(SimpleStates, StateWithMunicipalitiesCannotBeDeleted) {
+    click(window->statesNavigator(), DbNavigator::Delete);
+    EXPECT_EQ(dialogs.messages,
+              (QList<Message>{{MessageKind::Question, "Excluir o registro?"},
+                              {MessageKind::Warning, " Não é possível excluir estado que tem municipio "
+                                                     "cadastrado. Exclua primeiro os municipios."}}));
+    EXPECT_EQ(countRows(db(), "uf", "COD_UF = ?", {"MG"}), 1);
+    EXPECT_EQ(box("Sigla")->text(), QStringLiteral("MG"));
+
+    typeSigla("SP");
+    click(window->statesNavigator(), DbNavigator::Delete);
+    EXPECT_EQ(countRows(db(), "uf", "COD_UF = ?", {"SP"}), 0);
+}
+
+TEST_P(SimpleStates, ClosingDropsUnsavedChangesAndRereadsTheTables) {
+    QTest::mouseClick(box("Nome"), Qt::LeftButton);
+    QTest::keyClicks(box("Nome"), " X");
+    QTest::mouseClick(box("ICMS"), Qt::LeftButton);
+    ASSERT_TRUE(dm->UF().isModified());
+    // A state registered meanwhile at another workstation.
+    insertState(db(), "AC", "ACRE");
+
+    window->findChild<QPushButton*>("BtnSair")->click();
+
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(countRows(db(), "uf", "NOM_UF = ?", {"MINAS GERAIS"}), 1);
+    EXPECT_TRUE(dm->UF().isOpen());
+    EXPECT_TRUE(dm->Municipio().isOpen());
+    EXPECT_EQ(dm->UF().field("COD_UF").asString(), QStringLiteral("AC"));
+}
+
+BRASALIS_INSTANTIATE_BACKENDS(SimpleStates);
+
+} // namespace
