@@ -121,7 +121,9 @@ bool TFUF::event(QEvent* event) {
 bool TFUF::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_sigla && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_activating)
+        // Closing the window is not leaving the box.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_activating &&
+            !m_closing && isVisible())
             siglaLeft();
     }
     return QWidget::eventFilter(watched, event);
@@ -171,6 +173,7 @@ void TFUF::municipalitiesLeft() {
 }
 
 void TFUF::closeEvent(QCloseEvent* event) {
+    m_closing = true;
     m_grid->finishEditing(false);
     // Reread rather than left closed, so that every municipality list sees the changes.
     reopen(m_context.dm.UF(), m_context.services.dialogs);

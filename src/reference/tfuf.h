@@ -41,6 +41,7 @@ class TFUF : public QWidget {
     shell::DbNavigator* m_municipalities;
     bool m_activated = false;
     bool m_activating = false;
+    bool m_closing = false;
 };
 
 } // namespace brasalis::reference

@@ -145,10 +145,14 @@ TEST_P(SimpleStates, ClosingDropsUnsavedChangesAndRereadsTheTables) {
     ASSERT_TRUE(dm->UF().isModified());
     // A state registered meanwhile at another workstation.
     insertState(db(), "AC", "ACRE");
+    // A code half typed in Sigla is not looked up on the way out.
+    box("Sigla")->setFocus();
+    QTest::keyClicks(box("Sigla"), "X");
 
     window->findChild<QPushButton*>("BtnSair")->click();
+    window.reset();
 
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(countRows(db(), "uf", "NOM_UF = ?", {"MINAS GERAIS"}), 1);
     EXPECT_TRUE(dm->UF().isOpen());
     EXPECT_TRUE(dm->Municipio().isOpen());
