@@ -1,0 +1,80 @@
+#pragma once
+// Contractors window "Empreiteiros": keeps contractors and their kilns and lets the sale and
+// packing-list windows pick one. It works on the shared table objects TEmpreiteiros and TCarvoaria.
+#include "shell/appcontext.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLineEdit;
+class QTabWidget;
+
+namespace brasalis::data {
+class Dataset;
+}
+
+namespace brasalis::shell {
+class DbNavigator;
+class FieldEdit;
+} // namespace brasalis::shell
+
+namespace brasalis::reference {
+
+class DbGrid;
+
+// The rules behind the unbound "Codigo" box, usable without the window. They throw DataError
+// (a refused save) like the table object does.
+namespace contractorcode {
+// Entering the box: a contractor being edited or inserted is saved when the box is not blank.
+void enter(data::Dataset& contractors, const QString& text);
+enum class LeaveResult { Nothing, Found, NotFound, Assigned };
+// Leaving the box: a new contractor takes the text as its code; otherwise a non-blank text moves
+// to the contractor with that code (NotFound leaves the current one).
+LeaveResult leave(data::Dataset& contractors, const QString& text);
+} // namespace contractorcode
+
+struct ContractorChoice {
+    QString codigo;    // empreteiros.Codigo, empty when there is no contractor
+    QString carvoaria; // carvoarias.Carvoaria of the kiln, empty when the contractor has none
+};
+
+class TFEmpreiteiro : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFEmpreiteiro(shell::AppContext& context, QWidget* parent = nullptr);
+    ~TFEmpreiteiro() override;
+
+    // Shows the window modally and returns when it closes (by "&Sair", a double click on a grid or
+    // the close box). Afterwards TEmpreiteiros and TCarvoaria stand on the contractor and kiln the
+    // user left them on, even when the user only browsed, so the caller reads the contractor's price
+    // and bonus and the kiln's freight price and destination there. Always true: the window reports
+    // OK however it is closed. choice, when given, receives the two codes.
+    static bool pick(shell::AppContext& context, QWidget* parent = nullptr,
+                     ContractorChoice* choice = nullptr);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void keepEditing();
+    void showCode();
+    void codeEntered();
+    void codeLeft();
+    bool saveBeforeClosing();
+    bool run(const std::function<void()>& action);
+
+    shell::AppContext& m_context;
+    data::Dataset& m_contractors;
+    data::Dataset& m_kilns;
+    QTabWidget* m_tabs;
+    QLineEdit* m_code;
+    QList<shell::FieldEdit*> m_fields;
+    QList<DbGrid*> m_grids;
+    shell::DbNavigator* m_contractorNavigator;
+    shell::DbNavigator* m_kilnNavigator;
+    bool m_activated = false;
+};
+
+} // namespace brasalis::reference
