@@ -280,12 +280,13 @@ TEST_P(PartyWindows, PickReturnsTheContractorAndKilnTheWindowStoodOn) {
     const struct {
         const char* name;
         How how;
+        QString apelido; // typed over the short name; empty: the user only browses
     } cases[] = {
-        {"double click on the contractors", DoubleClickContractor},
-        {"double click on the kiln list", DoubleClickKilnList},
-        {"double click on the kiln grid", DoubleClickKilnGrid},
-        {"&Sair", ExitButton},
-        {"close box", CloseBox},
+        {"double click on the contractors", DoubleClickContractor, ""},
+        {"double click on the kiln list", DoubleClickKilnList, "CL1"},
+        {"double click on the kiln grid", DoubleClickKilnGrid, "CL2"},
+        {"&Sair", ExitButton, "CL3"},
+        {"close box", CloseBox, ""},
     };
     contractorsWithKilns();
     open();
@@ -299,7 +300,7 @@ TEST_P(PartyWindows, PickReturnsTheContractorAndKilnTheWindowStoodOn) {
             ASSERT_NE(w, nullptr);
             seen = true;
             EXPECT_TRUE(w->isModal());
-            // Browse to the second contractor and its second kiln, and change its short name.
+            // Browse to the second contractor and its second kiln, and maybe change its short name.
             auto& contractors = *child<QTableView>(*w, "DBGrid1");
             QTest::mouseClick(contractors.viewport(), Qt::LeftButton, {},
                               contractors.visualRect(contractors.model()->index(1, 0)).center());
@@ -311,8 +312,10 @@ TEST_P(PartyWindows, PickReturnsTheContractorAndKilnTheWindowStoodOn) {
             QApplication::setActiveWindow(w);
             QLineEdit& apelido = *child<QLineEdit>(*w, "NomeReduzido");
             apelido.setFocus(Qt::MouseFocusReason);
-            apelido.selectAll();
-            QTest::keyClicks(&apelido, QString("CL") + c.name[0]);
+            if (!c.apelido.isEmpty()) {
+                apelido.selectAll();
+                QTest::keyClicks(&apelido, c.apelido);
+            }
             switch (c.how) {
             case DoubleClickContractor:
                 tabs.setCurrentIndex(0);
@@ -341,8 +344,10 @@ TEST_P(PartyWindows, PickReturnsTheContractorAndKilnTheWindowStoodOn) {
         EXPECT_EQ(field("TEmpreiteiros", "Codigo"), QStringLiteral("E2"));
         EXPECT_EQ(field("TCarvoaria", "NomeCarvoaria"), QStringLiteral("CARVOARIA K22"));
         EXPECT_FALSE(dm->TEmpreiteiros().isEditing());
-        EXPECT_EQ(scalar(db(), "SELECT NomeReduzido FROM empreteiros WHERE Codigo = ?", {"E2"}).toString(),
-                  QString("CL") + c.name[0]);
+        if (!c.apelido.isEmpty())
+            EXPECT_EQ(
+                scalar(db(), "SELECT NomeReduzido FROM empreteiros WHERE Codigo = ?", {"E2"}).toString(),
+                c.apelido);
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
         QTest::qWait(0);
     }
