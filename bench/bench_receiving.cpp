@@ -152,7 +152,7 @@ BENCHMARK(BM_RawTicketExisting)->Unit(benchmark::kMillisecond);
 
 void BM_TicketNew(benchmark::State& state) {
     Window w;
-    int i = 0;
+    static int i = 0; // new numbers across the runs of the benchmark
     for (auto _ : state) {
         w.change(i);
         w.leaveTicket(kFirstNew + i++);
@@ -163,7 +163,7 @@ BENCHMARK(BM_TicketNew)->Unit(benchmark::kMillisecond);
 // Save the current entry, look for the number, insert the new row.
 void BM_RawTicketNew(benchmark::State& state) {
     QSqlDatabase db = opened().db;
-    int i = 0;
+    static int i = 0; // new numbers across the runs of the benchmark
     for (auto _ : state) {
         const int ticket = 2 * kFirstNew + i++;
         data::exec(db, "UPDATE ent_carvao SET NOM_MOTORISTA = ? WHERE NRO_ENTRADA = ? AND Fato = 'EF'",
