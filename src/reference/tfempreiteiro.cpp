@@ -12,9 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -282,8 +280,9 @@ bool TFEmpreiteiro::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Insert || key == Qt::Key_Escape) return true;
     }
+    // Closing is not leaving the box.
     if (watched == m_code && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
-        userMove(event)) {
+        userMove(event) && !m_closing) {
         if (event->type() == QEvent::FocusIn)
             codeEntered();
         else
@@ -316,6 +315,7 @@ void TFEmpreiteiro::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    m_closing = true;
     event->accept();
 }
 

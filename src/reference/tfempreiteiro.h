@@ -75,6 +75,7 @@ class TFEmpreiteiro : public QWidget {
     shell::DbNavigator* m_contractorNavigator;
     shell::DbNavigator* m_kilnNavigator;
     bool m_activated = false;
+    bool m_closing = false;
 };
 
 } // namespace brasalis::reference

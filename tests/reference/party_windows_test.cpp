@@ -197,6 +197,17 @@ TEST_P(PartyWindows, CodigoLooksUpTheContractorAndAnUnknownCodeKeepsTheCurrentOn
     EXPECT_EQ(field("TEmpreiteiros", "Codigo"), QStringLiteral("E2"));
     EXPECT_TRUE(code.hasFocus());
     EXPECT_EQ(countRows(db(), "empreteiros"), 2);
+
+    // Closing the window is not leaving the box: no look-up, no message.
+    dialogs.clear();
+    QPointer<QWidget> window(w);
+    code.selectAll();
+    QTest::keyClicks(&code, "YY");
+    w->close();
+    QTest::qWait(0);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(field("TEmpreiteiros", "Codigo"), QStringLiteral("E2"));
 }
 
 TEST_P(PartyWindows, NewContractorTakesTheTypedCodeAndIsSavedOnEnteringCodigoAgain) {
