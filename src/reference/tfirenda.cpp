@@ -46,10 +46,11 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     }
     m_date = m_fields.first()->edit();
 
-    m_grid = new DetailGrid(
-        m_brackets, dialogs,
-        {QStringLiteral("Vlr_max_faixa"), QStringLiteral("Per_faixa"), QStringLiteral("Vlr_desconto")},
-        {QStringLiteral("Até"), QStringLiteral("% "), QStringLiteral("Desconto")}, this);
+    m_grid = new DetailGrid(m_brackets, dialogs,
+                            {{QStringLiteral("Vlr_max_faixa"), QStringLiteral("Até")},
+                             {QStringLiteral("Per_faixa"), QStringLiteral("% ")},
+                             {QStringLiteral("Vlr_desconto"), QStringLiteral("Desconto")}},
+                            this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     connect(m_grid, &DetailGrid::entered, this, &TFIrenda::enterBrackets);
     connect(m_grid, &DetailGrid::left, this, &TFIrenda::leaveBrackets);
@@ -93,7 +94,7 @@ void TFIrenda::leaveBrackets() {
 }
 
 void TFIrenda::closeEvent(QCloseEvent* event) {
-    m_grid->discardEditor();
+    m_grid->finishEditing(false);
     m_brackets.cancel();
     m_tables.cancel();
     event->accept();

@@ -8,9 +8,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -40,105 +38,59 @@ bool attemptWrite(platform::Dialogs& dialogs, const std::function<void()>& write
 // ---------------------------------------------------------------------------------------------------------
 // DetailGrid
 
-DetailGrid::DetailGrid(data::Dataset& dataset, platform::Dialogs& dialogs, const QStringList& columns,
-                       const QStringList& titles, QWidget* parent)
-    : QTableView(parent), m_dataset(&dataset), m_dialogs(dialogs),
-      m_model(new data::DatasetModel(dataset, this)) {
-    m_model->setColumns(columns, titles);
-    setModel(m_model);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    connect(m_model, &data::DatasetModel::errorOccurred, this, [this](const QString& message) {
-        m_refused = true;
-        m_dialogs.error(message);
+DetailGrid::DetailGrid(data::Dataset& dataset, platform::Dialogs& dialogs, const QList<GridColumn>& columns,
+                       QWidget* parent)
+    : DbGrid(dataset, dialogs, parent), m_dialogs(dialogs) {
+    setColumns(columns);
+    connect(datasetModel(), &data::DatasetModel::errorOccurred, this, [this] { m_refused = true; });
+    // Only moves inside the window count: a message box or another window taking the focus is no entry.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && now && old->window() == window() && now->window() == window() && !contains(old) &&
+            contains(now))
+            emit entered();
     });
-    connect(m_model, &data::DatasetModel::currentRowChanged, this, &DetailGrid::showCurrentRow);
-    connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { showCurrentRow(m_model->currentRow()); });
-    connect(qApp, &QApplication::focusChanged, this, &DetailGrid::focusMoved);
 }
 
 bool DetailGrid::contains(const QWidget* widget) const {
     return widget && (widget == this || isAncestorOf(widget));
 }
 
-// Only moves inside the window count: a message box or another window taking the focus is no exit.
-void DetailGrid::focusMoved(QWidget* old, QWidget* now) {
-    if (!old || !now || old->window() != window() || now->window() != window()) return;
-    const bool wasInside = contains(old);
-    const bool isInside = contains(now);
-    if (!wasInside && isInside) emit entered();
-    if (wasInside && !isInside) emit left();
-}
-
 bool DetailGrid::commitEditor() {
-    QWidget* editor = indexWidget(currentIndex());
-    if (state() != QAbstractItemView::EditingState || !editor) return true;
+    if (!isEditingCell()) return true;
     m_refused = false;
-    commitData(editor);
-    if (m_refused) return false;
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return true;
-}
-
-void DetailGrid::discardEditor() {
-    if (QWidget* editor = indexWidget(currentIndex()); editor && state() == QAbstractItemView::EditingState)
-        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    finishEditing(true);
+    return !m_refused;
 }
 
 void DetailGrid::appendRow() {
     if (!commitEditor()) return;
-    if (attemptWrite(m_dialogs, [this] { m_dataset->insert(); })) showCurrentRow(m_model->currentRow());
-}
-
-void DetailGrid::showCurrentRow(int row) {
-    if (row < 0 || row == currentIndex().row()) return;
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-    setCurrentIndex(m_model->index(row, column));
-}
-
-void DetailGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
-    if (current.isValid() && current.row() != m_model->currentRow()) m_model->setCurrentRow(current.row());
+    if (attemptWrite(m_dialogs, [this] { dataset().insert(); })) showCurrent();
 }
 
 void DetailGrid::keyPressEvent(QKeyEvent* event) {
-    const bool editing = state() == QAbstractItemView::EditingState;
-    const int rows = m_model->rowCount();
-    const bool untouchedNewRow = m_dataset->state() == data::DatasetState::Insert && !m_dataset->isModified();
-    switch (event->key()) {
-    case Qt::Key_Insert:
-        appendRow();
-        return;
-    case Qt::Key_Down:
-        if (!editing && (rows == 0 || currentIndex().row() == rows - 1)) {
-            if (!untouchedNewRow) appendRow();
-            return;
+    const int rows = datasetModel()->rowCount();
+    if (!isEditingCell()) {
+        switch (event->key()) {
+        case Qt::Key_Down:
+            if (rows == 0 || currentIndex().row() == rows - 1) {
+                // An untouched new row is not followed by another.
+                if (dataset().state() != data::DatasetState::Insert || dataset().isModified()) appendRow();
+                return;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (event->modifiers() & Qt::ControlModifier) {
+                if (rows > 0 && m_dialogs.question(QStringLiteral("Excluir o registro?")))
+                    attemptWrite(m_dialogs, [this] { dataset().remove(); });
+                return;
+            }
+            break;
+        default:
+            if (rows == 0 && (!event->text().trimmed().isEmpty() || event->key() == Qt::Key_F2)) appendRow();
+            break;
         }
-        break;
-    case Qt::Key_Delete:
-        if (!editing && (event->modifiers() & Qt::ControlModifier)) {
-            if (rows > 0 && m_dialogs.question(QStringLiteral("Excluir o registro?")))
-                attemptWrite(m_dialogs, [this] { m_dataset->remove(); });
-            return;
-        }
-        break;
-    case Qt::Key_Escape:
-        if (!editing) {
-            m_dataset->cancel();
-            return;
-        }
-        break;
-    default:
-        // Typing into an empty grid starts its first row.
-        if (!editing && rows == 0 && (!event->text().trimmed().isEmpty() || event->key() == Qt::Key_F2))
-            appendRow();
-        break;
     }
-    QTableView::keyPressEvent(event);
+    DbGrid::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -167,8 +119,10 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     humidity->setObjectName(QStringLiteral("PER_UMIDADE"));
     m_fields << new shell::FieldEdit(humidity, m_periods, QStringLiteral("PER_UMIDADE"), dialogs, this);
 
-    m_grid = new DetailGrid(m_bands, dialogs, {QStringLiteral("MAX_FAIXA"), QStringLiteral("VLR_M3")},
-                            {QStringLiteral("Até  (Kg)"), QStringLiteral("Preço (m3)")}, this);
+    m_grid = new DetailGrid(m_bands, dialogs,
+                            {{QStringLiteral("MAX_FAIXA"), QStringLiteral("Até  (Kg)")},
+                             {QStringLiteral("VLR_M3"), QStringLiteral("Preço (m3)")}},
+                            this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     connect(m_grid, &DetailGrid::entered, this, &TFPreco::enterBands);
     connect(m_grid, &DetailGrid::left, this, &TFPreco::leaveBands);
@@ -241,7 +195,7 @@ void TFPreco::startNewPeriod() {
 }
 
 void TFPreco::cancelChanges() {
-    m_grid->discardEditor();
+    m_grid->finishEditing(false);
     m_bands.cancel();
     m_periods.cancel();
     for (shell::FieldEdit* field : m_fields) {
@@ -273,7 +227,7 @@ void TFPreco::leaveBands() {
 }
 
 void TFPreco::closeEvent(QCloseEvent* event) {
-    m_grid->discardEditor();
+    m_grid->finishEditing(false);
     m_bands.cancel();
     m_periods.cancel();
     event->accept();

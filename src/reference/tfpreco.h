@@ -3,17 +3,13 @@
 // per m3 by weight band.
 #include "shell/appcontext.h"
 
+#include "reference/listwindow.h"
+
 #include <QStringList>
-#include <QTableView>
 #include <QWidget>
 #include <functional>
 
 class QLineEdit;
-
-namespace brasalis::data {
-class Dataset;
-class DatasetModel;
-} // namespace brasalis::data
 
 namespace brasalis::shell {
 class DbNavigator;
@@ -27,40 +23,30 @@ void centreOnScreen(QWidget& window);
 // Runs a write through the table objects: the data layer's refusal is shown, an event's abort is silent.
 bool attemptWrite(platform::Dialogs& dialogs, const std::function<void()>& write);
 
-// An editable grid over a detail table object, keyed like the system's grids: Insert adds a row,
-// Down on the last row appends one, Ctrl+Delete removes the current row after the standard question,
-// Escape outside a cell editor cancels the row's changes. Refusals reach the user through Dialogs.
-// entered()/left() report focus moving into or out of the grid (its cell editors included) within
-// its window.
-class DetailGrid : public QTableView {
+// The shared grid with the keys of a detail grid that has no navigator of its own: Down on the last row
+// appends a row, typing into an empty grid starts its first row, Ctrl+Delete removes the current row
+// after the standard question. entered() reports the focus moving into the grid from another widget
+// of its window.
+class DetailGrid : public DbGrid {
     Q_OBJECT
   public:
-    DetailGrid(data::Dataset& dataset, platform::Dialogs& dialogs, const QStringList& columns,
-               const QStringList& titles, QWidget* parent = nullptr);
+    DetailGrid(data::Dataset& dataset, platform::Dialogs& dialogs, const QList<GridColumn>& columns,
+               QWidget* parent = nullptr);
 
-    data::Dataset& dataset() const { return *m_dataset; }
-    data::DatasetModel& datasetModel() const { return *m_model; }
     bool contains(const QWidget* widget) const;
-    // Writes the cell being edited to its field; false (editor kept open) when the text was refused.
+    // Writes the cell being typed to its field; false (the cell still being typed) when it was refused.
     bool commitEditor();
-    void discardEditor();
 
   signals:
     void entered();
-    void left();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
     void appendRow();
-    void showCurrentRow(int row);
-    void focusMoved(QWidget* old, QWidget* now);
 
-    data::Dataset* m_dataset;
     platform::Dialogs& m_dialogs;
-    data::DatasetModel* m_model;
     bool m_refused = false;
 };
 

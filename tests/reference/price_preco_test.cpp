@@ -119,6 +119,27 @@ TEST_P(TFPrecoTest, LeavingTheGridSavesTheBandOrKeepsTheUserThere) {
     }
 }
 
+TEST_P(TFPrecoTest, GridKeysAppendAndDeleteBands) {
+    focusOn(grid());
+    grid()->setCurrentIndex(grid()->model()->index(0, 0));
+    QTest::keyClick(grid(), Qt::Key_Down);
+    EXPECT_EQ(grid()->model()->rowCount(), 2);
+    QTest::keyClick(grid(), Qt::Key_Escape);
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+
+    dialogs.answers << false << true;
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(bands(kPeriod), 1);
+    QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(bands(kPeriod), 0);
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Excluir o registro?", "Excluir o registro?"}));
+
+    // Typing into the empty grid starts its first band.
+    QTest::keyClick(grid(), Qt::Key_5);
+    EXPECT_EQ(dm->Preco().state(), data::DatasetState::Insert);
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+}
+
 TEST_P(TFPrecoTest, TypingTheStartDateReplacesTheTimeByMidnight) {
     // Passing through the box without typing keeps the time.
     focusOn(edit("DAT_INICIO_VIG"));
