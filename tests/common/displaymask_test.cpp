@@ -1,5 +1,5 @@
 #include "common/displaymask.h"
-#include "printers.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 #include <limits>

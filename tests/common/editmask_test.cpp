@@ -1,5 +1,5 @@
 #include "common/editmask.h"
-#include "printers.h"
+#include "support/printers.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "common/conversion.h"
 #include "common/funcoes.h"
 #include "platform/dialogs.h"
-#include "printers.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/inifile.h"
 #include "common/textencoding.h"
-#include "printers.h"
+#include "support/printers.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "data/datasetmodel.h"
 #include "data/schemaddl.h"
 
-#include "common/printers.h"
+#include "support/printers.h"
 #include "support/builders.h"
 #include "support/testdb.h"
 

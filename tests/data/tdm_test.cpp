@@ -2,7 +2,7 @@
 #include "data/schemaddl.h"
 #include "data/tdm.h"
 
-#include "common/printers.h"
+#include "support/printers.h"
 #include "support/builders.h"
 #include "support/fakes.h"
 #include "support/testdb.h"
