@@ -1,0 +1,13 @@
+#include "reports/tfrel_cotista2.h"
+
+namespace brasalis::reports {
+
+ReportRun buildRelCotista2(const ReportInput& input) {
+    return buildQuotaHolderReport(input, QuotaCommission::PerCubicMetre);
+}
+
+TFRel_cotista2::TFRel_cotista2(shell::AppContext& context, QWidget* parent)
+    : TFRel_cotista(context, "TFRel_cotista2",
+                    "Entradas de Carvão por Cotistas (R$ 1,00 por M3 de Carvão) Montelavra", parent) {}
+
+} // namespace brasalis::reports

@@ -1,0 +1,235 @@
+#include "reports/tfrel_nfe_forn.h"
+
+#include "data/database.h"
+#include "data/tdm.h"
+#include "shell/appcontext.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace brasalis::reports {
+
+namespace {
+
+// Bands and totals named by what differs from the defaults.
+Band band(BandKind kind, double height, const QString& group = {}) {
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    b.group = group;
+    return b;
+}
+Total sumOf(const QString& name, std::function<double(const ReportContext&)> value,
+            TotalScope scope = TotalScope::Report, const QString& group = {}) {
+    Total t;
+    t.name = name;
+    t.value = std::move(value);
+    t.scope = scope;
+    t.group = group;
+    return t;
+}
+
+const QString kSelect = QStringLiteral(" select des_classe , nro_nf_avulsa, dat_nf_avulsa \n"
+                                       " ,cod_aut_desmate , qtd_m3_avulsa , nro_nfe ,dat_nfe \n"
+                                       " ,ent_carvao.qtd_m3 ,nro_guia ,nfe.Vlr_m3,cic_produtor \n"
+                                       " ,Nom_munic_produtor ,Cod_uf_produtor ,Nom_produtor, Vlr_total\n"
+                                       " from ent_carvao, nfe \n"
+                                       " where  dat_nfe between :p1 and :p2  \n"
+                                       " and ent_carvao.nro_entrada = nfe.nro_entrada \n"
+                                       " and ent_carvao.Fato = nfe.fato  \n"
+                                       " and ent_carvao.fato =  'EF'\n"
+                                       "and nfe.qtd_m3 > 0 \n");
+const QString kByState = QStringLiteral(" and cod_uf_produtor = :p3 \n");
+// Prefix matches compare the leading characters exactly, so both databases return the same rows
+// (SQLite's LIKE ignores case, PostgreSQL's does not) and a typed "%" or "_" is plain text.
+const QString kByClass = QStringLiteral(" and substr(ent_carvao.des_classe, 1, 1) = :p4 \n");
+const QString kByMunicipality =
+    QStringLiteral(" and substr(ent_carvao.Nom_munic_produtor, 1, :p5len) = :p5 \n");
+const QString kOrder = QStringLiteral("order by Cod_uf_produtor, Nom_munic_produtor ,Nom_produtor, nro_nfe ");
+
+const QString kMunicipality = QStringLiteral("municipio");
+const QString kProducer = QStringLiteral("produtor");
+
+QStringList firstColumn(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q = data::exec(db, sql, values);
+    QStringList list;
+    while (q.next())
+        list << q.value(0).toString();
+    return list;
+}
+
+} // namespace
+
+ReportRun buildRelNfeForn(const ReportInput& input) {
+    const QString uf = input.options.value("uf").toString();
+    const QString classe = input.options.value("classe").toString();
+    const QString municipio = input.options.value("municipio").toString();
+
+    QString sql = kSelect;
+    QVariantMap params{{"p1", input.period.start()}, {"p2", input.period.end()}};
+    if (!uf.isEmpty()) {
+        sql += kByState;
+        params.insert("p3", uf);
+    }
+    if (!classe.isEmpty()) {
+        sql += kByClass;
+        params.insert("p4", classe.left(1));
+    }
+    if (!municipio.isEmpty()) {
+        sql += kByMunicipality;
+        params.insert("p5", municipio);
+        params.insert("p5len", municipio.size());
+    }
+    sql += kOrder;
+
+    const QSqlDatabase db = input.db;
+    if (!queryRows(db, sql, params)->next())
+        return {std::nullopt, QStringLiteral("Não existe entrada para esta selecão")};
+
+    ReportDefinition r;
+    r.name = "TFRel_Nfe_Forn_rep";
+    r.title = "Relatório de NF's por Fornecedor / Município";
+    r.printedAt = input.printedAt;
+    r.params.insert("companyName", input.companyName);
+    r.rows = [db, sql, params] { return queryRows(db, sql, params); };
+
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const QRectF nfe(20, 0, 25, 5), date(48, 0, 35, 5), value(86, 0, 40, 5), volume(130, 0, 30, 5);
+    const auto moved = [](QRectF rect, double y) { return rect.translated(0, y); };
+
+    Band header = band(BandKind::PageHeader, 30);
+    header.items << printDateTime({0, 0, 40, 5}, "dd/MM/yyyy", Qt::AlignLeft | Qt::AlignVCenter)
+                 << label({40, 0, 110, 5}, "Relatório de NF's por Fornecedor / Município", Qt::AlignCenter)
+                 << label({150, 0, 20, 5}, "Número:", right) << pageNumber({170, 0, 20, 5})
+                 << label({40, 6, 110, 5}, input.companyName, Qt::AlignCenter)
+                 << label({0, 12, 120, 5}, " PERÍODO: " + input.period.from.toString("dd/MM/yyyy") + "  a  " +
+                                               input.period.to.toString("dd/MM/yyyy"))
+                 << rule(18.5, 0, 190) << label(moved(nfe, 19), "Num. NF", right)
+                 << label(moved(date, 19), "Data Emissão       ") << label(moved(value, 19), "Valor", right)
+                 << label(moved(volume, 19), "Volume ", right) << rule(25, 0, 190);
+    header.items[1].bold = true;
+    r.bands << header;
+
+    r.groups << Group{kMunicipality,
+                      [](const Row& row) {
+                          return QVariant(row.text("Cod_uf_produtor") + '\x1f' +
+                                          row.text("Nom_munic_produtor"));
+                      },
+                      true}
+             << Group{kProducer, [](const Row& row) { return row.value("Nom_produtor"); }, false};
+
+    Band municipalityHeader = band(BandKind::GroupHeader, 7, kMunicipality);
+    municipalityHeader.items << textExpression({0, 1, 150, 5}, [](const ReportContext& c) {
+        return c.row().text("Nom_munic_produtor") + "  / " + c.row().text("Cod_uf_produtor");
+    });
+    municipalityHeader.items.first().bold = true;
+    Band producerHeader = band(BandKind::GroupHeader, 6, kProducer);
+    producerHeader.items << textExpression({5, 0.5, 180, 5}, [](const ReportContext& c) {
+        return c.row().text("cic_produtor") + "/" + c.row().text("Nom_produtor");
+    });
+    r.bands << municipalityHeader << producerHeader;
+
+    const auto amount = [](const ReportContext& c) {
+        return c.row().number("Vlr_m3") * c.row().number("qtd_m3");
+    };
+    const auto m3 = [](const ReportContext& c) { return c.row().number("qtd_m3"); };
+    Band detail = band(BandKind::Detail, 5);
+    detail.items << field(nfe, "nro_nfe", {}, right)
+                 << textExpression(
+                        date,
+                        [](const ReportContext& c) {
+                            return data::fromDbDateTime(c.row().value("dat_nfe")).toString("dd/MM/yyyy");
+                        })
+                 << expression(value, amount, "###,##0.00") << field(volume, "qtd_m3", "0.00", right);
+    r.bands << detail;
+
+    for (const auto& [suffix, scope, group] :
+         {std::tuple{QStringLiteral("_p"), TotalScope::Group, kProducer},
+          std::tuple{QStringLiteral("_m"), TotalScope::Group, kMunicipality},
+          std::tuple{QStringLiteral("_r"), TotalScope::Report, QString()}})
+        r.totals << sumOf("valor" + suffix, amount, scope, group)
+                 << sumOf("volume" + suffix, m3, scope, group);
+    const auto sums = [&](const QString& suffix, double y) {
+        return QList<Item>{rule(y - 0.5, value.x(), volume.right()),
+                           totalField(moved(value, y), "valor" + suffix, "###,##0.00"),
+                           totalField(moved(volume, y), "volume" + suffix, "###,##0.00")};
+    };
+    Band producerFooter = band(BandKind::GroupFooter, 7, kProducer);
+    producerFooter.items = sums("_p", 1);
+    Band municipalityFooter = band(BandKind::GroupFooter, 7, kMunicipality);
+    municipalityFooter.items = sums("_m", 1);
+    Band summary = band(BandKind::Summary, 8);
+    summary.items = sums("_r", 2);
+    summary.items << label({0, 2, 25, 5}, "TOTAL  ->") << label({25, 2, 25, 5}, "Geral");
+    for (Item& item : summary.items)
+        item.bold = true;
+    r.bands << producerFooter << municipalityFooter << summary;
+
+    return {std::move(r), {}};
+}
+
+QStringList stateCodes(const QSqlDatabase& db) {
+    return firstColumn(db, "SELECT COD_UF FROM uf ORDER BY COD_UF");
+}
+
+QStringList classNames(const QSqlDatabase& db) {
+    return firstColumn(db, "SELECT DES_CLASSE FROM classe ORDER BY DES_CLASSE");
+}
+
+QStringList municipalityNames(const QSqlDatabase& db, const QString& codUf) {
+    return firstColumn(db, "SELECT NOM_MUNICIPIO FROM municipio WHERE COD_UF = ? ORDER BY NOM_MUNICIPIO",
+                       {codUf});
+}
+
+TFRel_Nfe_Forn::TFRel_Nfe_Forn(shell::AppContext& context, QWidget* parent)
+    : SelectionWindow(context, "TFRel_Nfe_Forn", "IBAMA - Anexo II p/ Fornecedor", parent) {
+    setPeriod({}, {});
+    setCloseAfterPreview(true);
+
+    // The lists are read here rather than through the shared table objects, so closing this window
+    // leaves the state and class tables of the other windows as they were.
+    const QSqlDatabase db = context.dm.database();
+    const auto list = [this](const char* name, const QStringList& items, bool editable) {
+        auto* box = new QComboBox(optionsArea());
+        box->setObjectName(name);
+        box->setEditable(editable);
+        box->addItem({});
+        box->addItems(items);
+        box->setCurrentIndex(0);
+        return box;
+    };
+    m_uf = list("UF", stateCodes(db), false);
+    m_classe = list("Classe", classNames(db), false);
+    m_municipio = list("Municipio", {}, true);
+    m_uf->installEventFilter(this);
+
+    auto* form = new QFormLayout;
+    form->addRow("UF", m_uf);
+    form->addRow("Classificação", m_classe);
+    form->addRow("Municipio", m_municipio);
+    auto* area = qobject_cast<QBoxLayout*>(optionsArea()->layout());
+    if (!area) area = new QVBoxLayout(optionsArea());
+    area->addLayout(form);
+
+    options = [this]() -> std::optional<QVariantMap> {
+        QVariantMap chosen;
+        if (!m_uf->currentText().isEmpty()) chosen.insert("uf", m_uf->currentText());
+        if (!m_classe->currentText().isEmpty()) chosen.insert("classe", m_classe->currentText());
+        if (!m_municipio->currentText().isEmpty()) chosen.insert("municipio", m_municipio->currentText());
+        return chosen;
+    };
+}
+
+bool TFRel_Nfe_Forn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_uf && event->type() == QEvent::FocusOut) {
+        m_municipio->clear();
+        m_municipio->addItem({});
+        m_municipio->addItems(municipalityNames(context().dm.database(), m_uf->currentText()));
+    }
+    return SelectionWindow::eventFilter(watched, event);
+}
+
+} // namespace brasalis::reports

@@ -1,0 +1,35 @@
+#pragma once
+// Invoices by supplier and municipality: the entry invoices with a volume, grouped by the producer's
+// state and municipality and by producer, optionally filtered by state, class initial and the
+// beginning of the municipality's name.
+#include "reports/reportframe.h"
+
+class QComboBox;
+
+namespace brasalis::reports {
+
+// Options "uf" (a state code), "classe" (a class; its first letter filters) and "municipio" (the
+// beginning of a municipality name); each may be empty.
+ReportRun buildRelNfeForn(const ReportInput& input); // TFRel_Nfe_Forn_rep
+
+QStringList stateCodes(const QSqlDatabase& db);
+QStringList classNames(const QSqlDatabase& db);
+QStringList municipalityNames(const QSqlDatabase& db, const QString& codUf);
+
+// "IBAMA - Anexo II p/ Fornecedor": the period starts empty; the municipality list follows the state
+// when the focus leaves "UF"; closes after the preview.
+class TFRel_Nfe_Forn : public SelectionWindow {
+    Q_OBJECT
+  public:
+    explicit TFRel_Nfe_Forn(shell::AppContext& context, QWidget* parent = nullptr);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QComboBox* m_uf = nullptr;
+    QComboBox* m_classe = nullptr;
+    QComboBox* m_municipio = nullptr;
+};
+
+} // namespace brasalis::reports
