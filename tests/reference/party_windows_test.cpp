@@ -355,10 +355,11 @@ TEST_P(PartyWindows, PickReturnsTheContractorAndKilnTheWindowStoodOn) {
         EXPECT_EQ(field("TEmpreiteiros", "Codigo"), QStringLiteral("E2"));
         EXPECT_EQ(field("TCarvoaria", "NomeCarvoaria"), QStringLiteral("CARVOARIA K22"));
         EXPECT_FALSE(dm->TEmpreiteiros().isEditing());
-        if (!c.apelido.isEmpty())
+        if (!c.apelido.isEmpty()) {
             EXPECT_EQ(
                 scalar(db(), "SELECT NomeReduzido FROM empreteiros WHERE Codigo = ?", {"E2"}).toString(),
                 c.apelido);
+        }
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
         QTest::qWait(0);
     }
