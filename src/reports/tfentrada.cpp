@@ -118,8 +118,17 @@ struct Lookups {
     }
 };
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+// Derived columns by lower-case name: texts after the numbers.
+const QHash<QString, int>& derivedIndex() {
+    static const QHash<QString, int> index = [] {
+        QHash<QString, int> h;
+        for (int i = 0; i < DerivedCount; ++i)
+            h.insert(kDerivedNames[i], i);
+        for (int i = 0; i < DerivedTextCount; ++i)
+            h.insert(kDerivedTextNames[i], DerivedCount + i);
+        return h;
+    }();
+    return index;
 }
 
 class InvoiceRow : public Row {
@@ -129,11 +138,22 @@ class InvoiceRow : public Row {
     std::array<QString, DerivedTextCount> texts;
 
     QVariant value(const QString& column) const override {
-        for (int i = 0; i < DerivedCount; ++i)
-            if (sameName(column, kDerivedNames[i])) return values[i];
-        for (int i = 0; i < DerivedTextCount; ++i)
-            if (sameName(column, kDerivedTextNames[i])) return texts[i];
-        return base->value(column);
+        auto it = derivedIndex().constFind(column);
+        if (it == derivedIndex().constEnd()) {
+            const QVariant v = base->value(column);
+            if (v.isValid()) return v;
+            it = derivedIndex().constFind(column.toLower());
+            if (it == derivedIndex().constEnd()) return {};
+        }
+        return *it < DerivedCount ? QVariant(values[*it]) : QVariant(texts[*it - DerivedCount]);
+    }
+    QStringList columns() const override {
+        QStringList names = base->columns();
+        for (const QString& name : kDerivedNames)
+            names << name;
+        for (const QString& name : kDerivedTextNames)
+            names << name;
+        return names;
     }
 };
 
