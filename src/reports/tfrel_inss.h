@@ -1,0 +1,16 @@
+#pragma once
+// Social-security contributors: the INSS withheld per entry invoice of a period, totalled for
+// individuals and companies, with the individuals' calculation base.
+#include "reports/reportframe.h"
+
+namespace brasalis::reports {
+
+ReportRun buildRelInssReport(const ReportInput& input);
+
+class TFRel_inss : public SelectionWindow {
+    Q_OBJECT
+  public:
+    explicit TFRel_inss(shell::AppContext& context, QWidget* parent = nullptr);
+};
+
+} // namespace brasalis::reports

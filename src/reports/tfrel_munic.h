@@ -1,0 +1,28 @@
+#pragma once
+// Entries by municipality: the invoiced volume and value of a period per producer's state and
+// municipality, with subtotals per state. Also holds the few helpers the municipality and tax
+// listings share.
+#include "reports/reportframe.h"
+
+namespace brasalis::reports {
+
+// :p1 and :p2 of the period queries.
+QVariantMap periodParams(const Period& period);
+// " dd/mm/yyyy a dd/mm/yyyy" is how every title of these listings ends.
+QString periodText(const Period& period);
+// Whether the statement returns any row (the listings' test of emptiness).
+bool hasRows(const QSqlDatabase& db, const QString& sql, const QVariantMap& params);
+Band makeBand(BandKind kind, double height, QList<Item> items, const QString& group = {});
+// A running total of the report, or of the group when one is named; when picks the rows counted.
+Total makeTotal(const QString& name, std::function<double(const ReportContext&)> value,
+                const QString& group = {}, std::function<bool(const ReportContext&)> when = {});
+
+ReportRun buildRelMunicReport(const ReportInput& input);
+
+class TFRel_munic : public SelectionWindow {
+    Q_OBJECT
+  public:
+    explicit TFRel_munic(shell::AppContext& context, QWidget* parent = nullptr);
+};
+
+} // namespace brasalis::reports
