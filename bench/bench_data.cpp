@@ -15,21 +15,13 @@ using namespace brasalis;
 
 namespace {
 
-struct SilentDialogs : platform::Dialogs {
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString&) override {}
-    bool question(const QString&) override { return true; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
+using bench::SilentDialogs;
 
 constexpr int kEntries = 1000000;
 SilentDialogs dialogs;
 platform::SystemClock clock_;
 
-QSqlDatabase connect(const QString& name)
-{
+QSqlDatabase connect(const QString& name) {
     data::DataSource source;
     source.dialect = data::Dialect::SQLite;
     source.path = bench::syntheticDatabase(kEntries);
@@ -42,14 +34,12 @@ struct Opened {
     Opened() { dm.openAll(); }
 };
 
-Opened& opened()
-{
+Opened& opened() {
     static Opened instance;
     return instance;
 }
 
-void BM_LocateTicket(benchmark::State& state)
-{
+void BM_LocateTicket(benchmark::State& state) {
     data::Dataset& entries = opened().dm.Ent_carvao();
     std::mt19937 rng(1);
     for (auto _ : state) {
@@ -59,8 +49,7 @@ void BM_LocateTicket(benchmark::State& state)
 }
 BENCHMARK(BM_LocateTicket)->Unit(benchmark::kMicrosecond);
 
-void BM_RawLocateTicket(benchmark::State& state)
-{
+void BM_RawLocateTicket(benchmark::State& state) {
     QSqlDatabase db = opened().db;
     std::mt19937 rng(1);
     QSqlQuery q(db);
@@ -73,8 +62,7 @@ void BM_RawLocateTicket(benchmark::State& state)
 }
 BENCHMARK(BM_RawLocateTicket)->Unit(benchmark::kMicrosecond);
 
-void BM_FirstLast(benchmark::State& state)
-{
+void BM_FirstLast(benchmark::State& state) {
     data::Dataset& entries = opened().dm.Ent_carvao();
     for (auto _ : state) {
         entries.first();
@@ -83,8 +71,7 @@ void BM_FirstLast(benchmark::State& state)
 }
 BENCHMARK(BM_FirstLast)->Unit(benchmark::kMicrosecond);
 
-void BM_RawFirstLast(benchmark::State& state)
-{
+void BM_RawFirstLast(benchmark::State& state) {
     QSqlDatabase db = opened().db;
     QSqlQuery first(db), last(db);
     first.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' ORDER BY NRO_ENTRADA LIMIT 1");
@@ -98,8 +85,7 @@ void BM_RawFirstLast(benchmark::State& state)
 }
 BENCHMARK(BM_RawFirstLast)->Unit(benchmark::kMicrosecond);
 
-void BM_Next(benchmark::State& state)
-{
+void BM_Next(benchmark::State& state) {
     data::Dataset& entries = opened().dm.Ent_carvao();
     entries.locate({"NRO_ENTRADA"}, {kEntries / 2});
     for (auto _ : state) {
@@ -109,8 +95,7 @@ void BM_Next(benchmark::State& state)
 }
 BENCHMARK(BM_Next)->Unit(benchmark::kMicrosecond);
 
-void BM_RawNext(benchmark::State& state)
-{
+void BM_RawNext(benchmark::State& state) {
     QSqlDatabase db = opened().db;
     QSqlQuery q(db);
     q.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' AND NRO_ENTRADA > ? ORDER BY NRO_ENTRADA LIMIT 1");
@@ -123,13 +108,12 @@ void BM_RawNext(benchmark::State& state)
 }
 BENCHMARK(BM_RawNext)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    bench::syntheticDatabase(kEntries);  // generate outside the timings
+    bench::syntheticDatabase(kEntries); // generate outside the timings
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -24,20 +24,9 @@ using namespace brasalis;
 
 namespace {
 
-struct SilentDialogs : platform::Dialogs {
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString& text) override { qWarning("%s", qPrintable(text)); }
-    bool question(const QString&) override { return true; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-struct NoPrinter : platform::TextPrinter {
-    void print(const QStringList&, const QString&, int) override {}
-};
-struct NoProcesses : platform::ProcessRunner {
-    int run(const QString&, const QStringList&, const QString&) override { return 0; }
-};
+using bench::NoPrinter;
+using bench::NoProcesses;
+using bench::SilentDialogs;
 
 constexpr int kEntries = 1000000;
 constexpr int kFirstNew = 5000000; // above every generated ticket
@@ -56,7 +45,9 @@ struct Opened {
         source.dialect = data::Dialect::SQLite;
         source.path = workCopy;
         db = data::openDatabase(source, "bench-receiving", {}, {});
-        dm = std::make_unique<data::TDm>(db, data::CompanySettings{"000001"}, dialogs, clock_);
+        data::CompanySettings settings;
+        settings.produtosCodCarvao = "000001";
+        dm = std::make_unique<data::TDm>(db, settings, dialogs, clock_);
         dm->openAll();
         context = std::make_unique<shell::AppContext>(shell::AppContext{
             *dm,

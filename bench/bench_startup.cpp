@@ -22,25 +22,11 @@ using namespace brasalis;
 
 namespace {
 
-struct SilentDialogs : platform::Dialogs {
-    void information(const QString&) override {}
-    void warning(const QString&) override {}
-    void error(const QString& text) override { qFatal("%s", qPrintable(text)); }
-    bool question(const QString&) override { return true; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
+using bench::NoPrinter;
+using bench::NoProcesses;
+using bench::SilentDialogs;
 
-struct NoPrinter : platform::TextPrinter {
-    void print(const QStringList&, const QString&, int) override {}
-};
-
-struct NoProcesses : platform::ProcessRunner {
-    int run(const QString&, const QStringList&, const QString&) override { return 0; }
-};
-
-void startup(benchmark::State& state, int entries)
-{
+void startup(benchmark::State& state, int entries) {
     QTemporaryDir home;
     const QString database = bench::syntheticDatabase(entries);
     QFile ini(QDir(home.path()).filePath("Carvao.INI"));
@@ -68,19 +54,23 @@ void startup(benchmark::State& state, int entries)
     state.counters["rss_mb"] = bench::residentMegabytes();
 }
 
-void BM_EnterToMainWindow(benchmark::State& state) { startup(state, int(state.range(0))); }
+void BM_EnterToMainWindow(benchmark::State& state) {
+    startup(state, int(state.range(0)));
+}
 BENCHMARK(BM_EnterToMainWindow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_RawFirstRowOfEachTable(benchmark::State& state)
-{
+void BM_RawFirstRowOfEachTable(benchmark::State& state) {
     data::DataSource source;
     source.path = bench::syntheticDatabase(int(state.range(0)));
     for (auto _ : state) {
         QSqlDatabase db = data::openDatabase(source, "bench-raw", {}, {});
-        for (const char* table : {"classe", "parametro", "vigencia_preco", "preco", "uf", "municipio", "ent_carvao",
-                                  "deposito", "guia", "cotista", "irenda", "irenda_faixa", "rpa", "nfe", "recibo",
-                                  "gca", "uf", "municipio", "parametro", "ent_carvao", "nfe", "romaneio",
-                                  "empreteiros", "carvoarias", "Naturezas", "produto"}) {
+        for (const char* table : {"classe",    "parametro", "vigencia_preco", "preco",
+                                  "uf",        "municipio", "ent_carvao",     "deposito",
+                                  "guia",      "cotista",   "irenda",         "irenda_faixa",
+                                  "rpa",       "nfe",       "recibo",         "gca",
+                                  "uf",        "municipio", "parametro",      "ent_carvao",
+                                  "nfe",       "romaneio",  "empreteiros",    "carvoarias",
+                                  "Naturezas", "produto"}) {
             QSqlQuery q = data::exec(db, QString("SELECT * FROM %1 LIMIT 1").arg(table));
             benchmark::DoNotOptimize(q.next());
         }
@@ -88,13 +78,13 @@ void BM_RawFirstRowOfEachTable(benchmark::State& state)
 }
 BENCHMARK(BM_RawFirstRowOfEachTable)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (int entries : {10000, 1000000}) bench::syntheticDatabase(entries);  // generated outside the timings
+    for (int entries : {10000, 1000000})
+        bench::syntheticDatabase(entries); // generated outside the timings
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
