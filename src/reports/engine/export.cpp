@@ -1,0 +1,289 @@
+#include "reports/engine/export.h"
+
+#include "data/database.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QTextStream>
+#include <algorithm>
+#include <map>
+
+namespace brasalis::reports {
+
+std::optional<ExportFormat> exportFormatFromName(const QString& name) {
+    const QString n = name.trimmed().toLower();
+    if (n == "txt" || n == "text") return ExportFormat::Text;
+    if (n == "html" || n == "htm") return ExportFormat::Html;
+    if (n == "csv") return ExportFormat::Csv;
+    if (n == "pdf") return ExportFormat::Pdf;
+    return std::nullopt;
+}
+
+QList<QStringList> printedLines(const Page& page) {
+    // Items whose tops lie within half a millimetre share a line.
+    std::vector<const PageItem*> items;
+    for (const PageItem& item : page.items)
+        if (!item.rule) items.push_back(&item);
+    std::stable_sort(items.begin(), items.end(), [](const PageItem* a, const PageItem* b) {
+        if (std::abs(a->rect.top() - b->rect.top()) > 0.5) return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    QList<QStringList> lines;
+    double top = -1e9;
+    bool anyText = false;
+    for (const PageItem* item : items) {
+        if (lines.isEmpty() || std::abs(item->rect.top() - top) > 0.5) {
+            if (!lines.isEmpty() && !anyText) lines.removeLast();
+            lines.append(QStringList());
+            top = item->rect.top();
+            anyText = false;
+        }
+        lines.last() << item->text;
+        anyText = anyText || !item->text.trimmed().isEmpty();
+    }
+    if (!lines.isEmpty() && !anyText) lines.removeLast();
+    return lines;
+}
+
+namespace {
+
+void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
+    // Device coordinates rather than a scaled painter, so fonts are hinted at their real size.
+    painter.save();
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(1.0, 0.2 * dotsPerMm));
+    painter.setPen(pen);
+    const double fontScale = dotsPerMm * 25.4 / painter.device()->logicalDpiY();
+    auto scaled = [dotsPerMm](const QRectF& r) {
+        return QRectF(r.left() * dotsPerMm, r.top() * dotsPerMm, r.width() * dotsPerMm,
+                      r.height() * dotsPerMm);
+    };
+    for (const PageItem& item : page.items) {
+        const QRectF rect = scaled(item.rect);
+        if (item.rule) {
+            painter.drawLine(rect.topLeft(), rect.topRight());
+            continue;
+        }
+        if (item.text.isEmpty()) continue;
+        QFont font = item.font;
+        font.setPointSizeF(font.pointSizeF() * fontScale);
+        painter.setFont(font);
+        painter.drawText(rect, int(item.alignment) | Qt::TextSingleLine, item.text);
+    }
+    painter.restore();
+}
+
+QString writeError(const QString& path) {
+    return QString("Não foi possível gravar o arquivo %1").arg(path);
+}
+
+// The printed texts in page order: one line of the page is one line, row or record.
+class TextSink : public PageSink {
+  public:
+    TextSink(ExportFormat format, const QString& path) : m_format(format), m_file(path) {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw data::DataError(writeError(path));
+        m_out.setDevice(&m_file);
+        m_out.setEncoding(QStringConverter::Utf8);
+    }
+    void begin(const ReportDefinition& report) override {
+        if (m_format == ExportFormat::Html)
+            m_out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"
+                  << report.title.toHtmlEscaped() << "</title></head><body>\n";
+    }
+    void page(const Page& page) override {
+        const QList<QStringList> lines = printedLines(page);
+        switch (m_format) {
+        case ExportFormat::Html:
+            m_out << "<table class=\"page\">\n";
+            for (const QStringList& line : lines) {
+                m_out << "<tr>";
+                for (const QString& text : line)
+                    m_out << "<td>" << text.toHtmlEscaped() << "</td>";
+                m_out << "</tr>\n";
+            }
+            m_out << "</table>\n<hr>\n";
+            break;
+        case ExportFormat::Csv:
+            for (const QStringList& line : lines) {
+                QStringList fields;
+                for (const QString& text : line)
+                    fields << csvField(text);
+                m_out << fields.join(',') << "\r\n";
+            }
+            break;
+        default:
+            for (const QStringList& line : lines)
+                m_out << textLine(page, line) << "\n";
+            m_out << "\f\n";
+            break;
+        }
+    }
+    void end() override {
+        if (m_format == ExportFormat::Html) m_out << "</body></html>\n";
+        m_out.flush();
+        if (!m_file.commit()) throw data::DataError(writeError(m_file.fileName()));
+    }
+
+  private:
+    static QString csvField(const QString& text) {
+        if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r') &&
+            text.trimmed() == text)
+            return text;
+        return '"' + QString(text).replace('"', "\"\"") + '"';
+    }
+    // Items are joined by a blank; the plain text keeps no columns, which the readers of these files
+    // (spreadsheets, grep) would not use anyway.
+    static QString textLine(const Page&, const QStringList& line) {
+        QStringList parts;
+        for (const QString& text : line)
+            if (!text.trimmed().isEmpty()) parts << text.trimmed();
+        return parts.join(' ');
+    }
+
+    ExportFormat m_format;
+    QSaveFile m_file;
+    QTextStream m_out;
+};
+
+class PdfSink : public PageSink {
+  public:
+    explicit PdfSink(const QString& path) : m_path(path) {}
+    void page(const Page& page) override {
+        const auto orientation =
+            page.sizeMm.width() > page.sizeMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+        const QPageLayout layout(
+            QPageSize(orientation == QPageLayout::Landscape ? page.sizeMm.transposed() : page.sizeMm,
+                      QPageSize::Millimeter),
+            orientation, QMarginsF());
+        if (!m_writer) {
+            m_file.setFileName(m_path);
+            if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw data::DataError(writeError(m_path));
+            m_writer = std::make_unique<QPdfWriter>(&m_file);
+            m_writer->setResolution(300);
+            m_writer->setPageLayout(layout);
+            m_writer->setCreator("Brasalis");
+            m_painter = std::make_unique<QPainter>(m_writer.get());
+        } else {
+            m_writer->setPageLayout(layout);
+            m_writer->newPage();
+        }
+        paintPage(*m_painter, page, m_writer->resolution() / 25.4);
+    }
+    void end() override {
+        if (m_painter) m_painter->end();
+        m_painter.reset();
+        m_writer.reset();
+        if (m_file.isOpen() && !m_file.commit()) throw data::DataError(writeError(m_path));
+    }
+
+  private:
+    QString m_path;
+    QSaveFile m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+};
+
+std::unique_ptr<PageSink> sinkFor(ExportFormat format, const QString& path) {
+    if (format == ExportFormat::Pdf) return std::make_unique<PdfSink>(path);
+    return std::make_unique<TextSink>(format, path);
+}
+
+constexpr quint32 kPreparedMagic = 0x42525052; // "BRPR"
+constexpr quint16 kPreparedVersion = 1;
+
+} // namespace
+
+void paintPageOn(QPainter& painter, const Page& page, double dotsPerMm) {
+    paintPage(painter, page, dotsPerMm);
+}
+
+int exportReport(const ReportDefinition& report, ExportFormat format, const QString& path) {
+    std::unique_ptr<PageSink> sink = sinkFor(format, path);
+    return layOut(report, *sink);
+}
+
+void exportPages(const QList<Page>& pages, ExportFormat format, const QString& path) {
+    std::unique_ptr<PageSink> sink = sinkFor(format, path);
+    ReportDefinition none;
+    sink->begin(none);
+    for (const Page& page : pages)
+        sink->page(page);
+    sink->end();
+}
+
+void printPages(const QList<Page>& pages, QPrinter& printer) {
+    if (pages.isEmpty()) return;
+    printer.setFullPage(true);
+    const QSizeF first = pages.first().sizeMm;
+    printer.setPageOrientation(first.width() > first.height() ? QPageLayout::Landscape
+                                                              : QPageLayout::Portrait);
+    QPainter painter;
+    if (!painter.begin(&printer)) throw data::DataError("Não foi possível iniciar a impressão");
+    const double dotsPerMm = printer.resolution() / 25.4;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) throw data::DataError("Falha na impressão");
+        paintPage(painter, pages[i], dotsPerMm);
+    }
+    painter.end();
+}
+
+QDataStream& operator<<(QDataStream& out, const PageItem& item) {
+    return out << item.rect << item.text << int(item.alignment) << item.font << item.rule;
+}
+
+QDataStream& operator>>(QDataStream& in, PageItem& item) {
+    int alignment = 0;
+    in >> item.rect >> item.text >> alignment >> item.font >> item.rule;
+    item.alignment = Qt::Alignment(alignment);
+    return in;
+}
+
+void savePrepared(const QList<Page>& pages, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw data::DataError(writeError(path));
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kPreparedMagic << kPreparedVersion << qint32(pages.size());
+    for (const Page& page : pages) {
+        out << page.sizeMm << qint32(page.items.size());
+        for (const PageItem& item : page.items)
+            out << item;
+    }
+    if (out.status() != QDataStream::Ok || !file.commit()) throw data::DataError(writeError(path));
+}
+
+QList<Page> loadPrepared(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw data::DataError(QString("Não foi possível abrir o arquivo %1").arg(path));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    quint16 version = 0;
+    qint32 count = 0;
+    in >> magic >> version >> count;
+    const QString invalid = QString("O arquivo %1 não é um relatório preparado válido").arg(path);
+    if (magic != kPreparedMagic || version != kPreparedVersion || count < 0) throw data::DataError(invalid);
+    QList<Page> pages;
+    for (qint32 p = 0; p < count && in.status() == QDataStream::Ok; ++p) {
+        Page page;
+        qint32 items = 0;
+        in >> page.sizeMm >> items;
+        if (items < 0) throw data::DataError(invalid);
+        for (qint32 i = 0; i < items && in.status() == QDataStream::Ok; ++i) {
+            PageItem item;
+            in >> item;
+            page.items.append(item);
+        }
+        pages.append(page);
+    }
+    if (in.status() != QDataStream::Ok) throw data::DataError(invalid);
+    return pages;
+}
+
+} // namespace brasalis::reports

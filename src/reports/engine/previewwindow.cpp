@@ -1,0 +1,197 @@
+#include "reports/engine/previewwindow.h"
+
+#include "data/database.h"
+#include "platform/currentprinter.h"
+#include "platform/dialogs.h"
+#include "reports/engine/export.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace brasalis::reports {
+
+// Paints one page on white at the preview's zoom.
+class PageView : public QWidget {
+  public:
+    explicit PageView(QWidget* parent) : QWidget(parent) {}
+    void setPage(const Page* page, double dotsPerMm) {
+        m_page = page;
+        m_dotsPerMm = dotsPerMm;
+        const QSizeF size = page ? page->sizeMm : QSizeF(210, 297);
+        setFixedSize(QSize(int(size.width() * dotsPerMm), int(size.height() * dotsPerMm)));
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.fillRect(rect(), Qt::white);
+        if (m_page) paintPageOn(painter, *m_page, m_dotsPerMm);
+    }
+
+  private:
+    const Page* m_page = nullptr;
+    double m_dotsPerMm = 1;
+};
+
+namespace {
+const QString kExportFilter = QStringLiteral("Text file (*.txt);;HTML document (*.htm *.html);;"
+                                             "Comma separated text file (*.csv);;PDF (*.pdf)");
+const QString kPreparedFilter = QStringLiteral("Relatório preparado (*.qrp)");
+} // namespace
+
+PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::Dialogs& dialogs,
+                             platform::CurrentPrinter& currentPrinter, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_pages(std::move(pages)), m_dialogs(dialogs) {
+    setObjectName("PreviewWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Visualização") : title);
+    currentPrinter.apply(m_printer);
+
+    auto* toolbar = new QToolBar(this);
+    auto add = [&](const QString& text, const QString& name, auto slot) {
+        QAction* action = toolbar->addAction(text, this, slot);
+        action->setObjectName(name);
+        return action;
+    };
+    add("Página inteira", "zoomFit", [this] { setZoom(Zoom::FitPage); });
+    add("100 %", "zoom100", [this] { setZoom(Zoom::Actual); });
+    add("Largura da página", "zoomWidth", [this] { setZoom(Zoom::PageWidth); });
+    toolbar->addSeparator();
+    add("|<", "firstPage", &PreviewWindow::firstPage);
+    add("<", "previousPage", &PreviewWindow::previousPage);
+    add(">", "nextPage", &PreviewWindow::nextPage);
+    add(">|", "lastPage", &PreviewWindow::lastPage);
+    toolbar->addSeparator();
+    add("Configurar impressora", "printerSetup", &PreviewWindow::printerSetup);
+    add("Imprimir", "print", &PreviewWindow::print);
+    add("Salvar", "save", &PreviewWindow::savePreparedReport);
+    add("Abrir", "load", &PreviewWindow::loadPreparedReport);
+    add("Exportar", "export", &PreviewWindow::exportReport);
+    toolbar->addSeparator();
+    add("Fechar", "close", &QWidget::close);
+    m_pageLabel = new QLabel(this);
+    toolbar->addWidget(m_pageLabel);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new PageView(m_scroll);
+    m_scroll->setWidget(m_view);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolbar);
+    layout->addWidget(m_scroll);
+    resize(900, 700);
+    showPage(0);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+double PreviewWindow::zoomFactor() const {
+    const QSizeF size = m_pages.isEmpty() ? QSizeF(210, 297) : m_pages[m_current].sizeMm;
+    const double screenDotsPerMm = logicalDpiX() / 25.4;
+    const QSize area = m_scroll->viewport()->size() - QSize(8, 8);
+    switch (m_zoom) {
+    case Zoom::Actual:
+        return 1.0;
+    case Zoom::PageWidth:
+        return std::max(0.1, area.width() / (size.width() * screenDotsPerMm));
+    case Zoom::FitPage:
+        return std::max(0.1, std::min(area.width() / (size.width() * screenDotsPerMm),
+                                      area.height() / (size.height() * screenDotsPerMm)));
+    }
+    return 1.0;
+}
+
+void PreviewWindow::updateView() {
+    m_view->setPage(m_pages.isEmpty() ? nullptr : &m_pages[m_current], zoomFactor() * logicalDpiX() / 25.4);
+    m_pageLabel->setText(
+        QString("  Página %1 de %2").arg(m_pages.isEmpty() ? 0 : m_current + 1).arg(m_pages.size()));
+}
+
+void PreviewWindow::showPage(int index) {
+    m_current = m_pages.isEmpty() ? 0 : std::clamp(index, 0, int(m_pages.size()) - 1);
+    updateView();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void PreviewWindow::firstPage() {
+    showPage(0);
+}
+void PreviewWindow::previousPage() {
+    showPage(m_current - 1);
+}
+void PreviewWindow::nextPage() {
+    showPage(m_current + 1);
+}
+void PreviewWindow::lastPage() {
+    showPage(int(m_pages.size()) - 1);
+}
+
+void PreviewWindow::setZoom(Zoom zoom) {
+    m_zoom = zoom;
+    updateView();
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateView();
+}
+
+void PreviewWindow::printerSetup() {
+    QPrintDialog dialog(&m_printer, this);
+    dialog.exec();
+}
+
+void PreviewWindow::print() {
+    try {
+        printPages(m_pages, m_printer);
+    } catch (const data::DataError& e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+void PreviewWindow::savePreparedReport() {
+    const QString path = m_dialogs.saveFileName("Salvar relatório", kPreparedFilter);
+    if (path.isEmpty()) return;
+    try {
+        savePrepared(m_pages, path);
+    } catch (const data::DataError& e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+void PreviewWindow::loadPreparedReport() {
+    const QString path = m_dialogs.openFileName("Abrir relatório", kPreparedFilter);
+    if (path.isEmpty()) return;
+    try {
+        m_pages = loadPrepared(path);
+        showPage(0);
+    } catch (const data::DataError& e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+void PreviewWindow::exportReport() {
+    const QString path = m_dialogs.saveFileName("Exportar relatório", kExportFilter);
+    if (path.isEmpty()) return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const std::optional<ExportFormat> format = exportFormatFromName(suffix);
+    try {
+        exportPages(m_pages, format.value_or(ExportFormat::Text), path);
+    } catch (const data::DataError& e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+} // namespace brasalis::reports

@@ -1,0 +1,13 @@
+#include "reports/registration.h"
+
+namespace brasalis::reports {
+
+void registerReports()
+{
+    registerSummaryReports();
+    registerDailyReports();
+    registerQuotaInvoiceReports();
+    registerMunicipalityTaxReports();
+}
+
+}  // namespace brasalis::reports

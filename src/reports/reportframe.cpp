@@ -1,0 +1,190 @@
+#include "reports/reportframe.h"
+
+#include "common/conversion.h"
+#include "common/editmask.h"
+#include "data/database.h"
+#include "data/tdm.h"
+#include "reports/engine/export.h"
+#include "reports/engine/previewwindow.h"
+#include "shell/appcontext.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace brasalis::reports {
+
+void addCommonPageHeader(ReportDefinition& report, const QString& title, const QList<Heading>& headings) {
+    const QSizeF page = pageSizeMm(report.orientation);
+    const double width = page.width() - report.marginsMm.left() - report.marginsMm.right();
+    QFont large = report.font;
+    large.setPointSizeF(report.font.pointSizeF() + 2);
+    large.setBold(true);
+
+    Band band;
+    band.kind = BandKind::PageHeader;
+    Item company = label(QRectF(0, 0, width - 40, 6), report.params.value("companyName").toString());
+    company.text = [](const ReportContext& c) { return c.param("companyName").toString(); };
+    company.font = large;
+    band.items << company;
+    band.items << label(QRectF(width - 40, 0, 28, 6), "PAG:", Qt::AlignRight | Qt::AlignVCenter);
+    band.items << pageNumber(QRectF(width - 12, 0, 12, 6));
+    Item titleItem = label(QRectF(0, 6, width - 45, 5), title);
+    titleItem.bold = true;
+    band.items << titleItem;
+    band.items << printDateTime(QRectF(width - 45, 6, 45, 5));
+    band.items << rule(12.5, 0, width);
+    for (const Heading& h : headings) {
+        Item item = label(QRectF(h.x, 13, h.width, 5), h.text, h.alignment | Qt::AlignVCenter);
+        item.bold = true;
+        band.items << item;
+    }
+    band.items << rule(18.5, 0, width);
+    band.height = 20;
+    report.bands.prepend(band);
+}
+
+ReportRun runReport(const ReportEntry& entry, const ReportInput& input) {
+    ReportRun run = entry.build(input);
+    if (run.report && !run.report->params.contains("companyName"))
+        run.report->params.insert("companyName", input.companyName);
+    if (run.report && !run.report->printedAt.isValid()) run.report->printedAt = input.printedAt;
+    return run;
+}
+
+struct SelectionWindow::Private {
+    shell::AppContext& context;
+    QString className;
+    QLineEdit* from = nullptr;
+    QLineEdit* to = nullptr;
+    QWidget* options = nullptr;
+    bool closeAfterPreview = false;
+    QPointer<QWidget> preview;
+};
+
+SelectionWindow::SelectionWindow(shell::AppContext& context, const QString& className, const QString& caption,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      d(std::make_unique<Private>(Private{context, className, nullptr, nullptr, nullptr, false, {}})) {
+    setObjectName(className);
+    setWindowTitle(caption);
+
+    const QString mask = common::toQtInputMask("!99/99/9900;1; ");
+    auto* period = new QGroupBox("Periodo", this);
+    d->from = new QLineEdit(period);
+    d->from->setObjectName("DataIni");
+    d->to = new QLineEdit(period);
+    d->to->setObjectName("DataFim");
+    auto* periodLayout = new QHBoxLayout(period);
+    periodLayout->addWidget(d->from);
+    periodLayout->addWidget(new QLabel("a", period));
+    periodLayout->addWidget(d->to);
+    for (QLineEdit* edit : {d->from, d->to}) {
+        edit->setInputMask(mask);
+        edit->setFixedWidth(90);
+    }
+    setPeriod(context.services.clock.today(), context.services.clock.today());
+
+    d->options = new QWidget(this);
+    d->options->setObjectName("optionsArea");
+
+    auto* printButton = new QPushButton("Imprimir", this);
+    printButton->setObjectName("Imprimir");
+    auto* quitButton = new QPushButton("&Sair", this);
+    quitButton->setObjectName("Sair");
+    connect(printButton, &QPushButton::clicked, this, &SelectionWindow::print);
+    connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(printButton);
+    buttons->addWidget(quitButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(period);
+    layout->addWidget(d->options);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        adjustSize();
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+SelectionWindow::~SelectionWindow() = default;
+
+QWidget* SelectionWindow::optionsArea() const {
+    return d->options;
+}
+QWidget* SelectionWindow::preview() const {
+    return d->preview;
+}
+void SelectionWindow::setCloseAfterPreview(bool close) {
+    d->closeAfterPreview = close;
+}
+shell::AppContext& SelectionWindow::context() const {
+    return d->context;
+}
+
+void SelectionWindow::setPeriod(const QDate& from, const QDate& to) {
+    d->from->setText(common::formatDate(from));
+    d->to->setText(common::formatDate(to));
+}
+
+void SelectionWindow::print() {
+    platform::Dialogs& dialogs = d->context.services.dialogs;
+    Period period;
+    // The dates are converted with their times, so a bad date names the whole value.
+    const std::pair<QLineEdit*, QString> fields[] = {{d->from, " 00:00:00"}, {d->to, " 23:59:59"}};
+    for (const auto& [edit, time] : fields) {
+        QDateTime converted;
+        try {
+            converted = common::toDateTime(edit->text().trimmed() + time);
+        } catch (const common::ConversionError&) {
+        }
+        if (!converted.isValid() || edit->text().trimmed().isEmpty()) {
+            dialogs.error(QString("'%1' is not a valid date and time").arg(edit->displayText() + time));
+            edit->setFocus();
+            return;
+        }
+        (edit == d->from ? period.from : period.to) = converted.date();
+    }
+    std::optional<QVariantMap> chosen = options ? options() : QVariantMap();
+    if (!chosen) return;
+
+    const ReportEntry* entry = ReportRegistry::find(d->className);
+    if (!entry) return;
+    try {
+        ReportInput input;
+        input.db = d->context.dm.database();
+        input.companyName = companyName(input.db);
+        input.period = period;
+        input.options = *chosen;
+        input.printedAt = d->context.services.clock.now();
+        ReportRun run = runReport(*entry, input);
+        if (!run.report) {
+            dialogs.information(run.noDataMessage);
+            d->from->setFocus();
+            return;
+        }
+        PageCollector pages;
+        layOut(*run.report, pages);
+        auto* preview = new PreviewWindow(pages.pages, run.report->title, dialogs,
+                                          d->context.services.currentPrinter, nullptr);
+        d->preview = preview;
+        if (d->closeAfterPreview) connect(preview, &QObject::destroyed, this, &QWidget::close);
+        preview->show();
+    } catch (const data::DataError& e) {
+        dialogs.error(e.message());
+    }
+}
+
+} // namespace brasalis::reports

@@ -1,0 +1,110 @@
+// Exports of laid-out pages: the printed texts in page order as text, HTML and CSV; PDF; prepared
+// reports saved and loaded back.
+#include "data/database.h"
+#include "reports/engine/export.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brasalis::reports;
+
+namespace {
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Two pages; items deliberately out of x order, one cell with a comma and a quote.
+ReportDefinition twoPages() {
+    ReportDefinition r;
+    r.title = "Teste";
+    r.rows = [] { return memoryRows({"g", "name", "v"}, {{1, "Ana \"A\"", 1.5}, {2, "Açaí <b>", 1234.5}}); };
+    Group group;
+    group.name = "g";
+    group.key = [](const Row& row) { return row.value("g"); };
+    group.newPage = true;
+    r.groups << group;
+    Band detail;
+    detail.items << field({40, 0, 30, 5}, "v", "#,##0.00") << field({0, 0, 30, 5}, "name") << rule(5, 0, 70);
+    Band header;
+    header.kind = BandKind::PageHeader;
+    header.items << pageNumber({0, 0, 30, 5}, "PAG: ");
+    r.bands << header << detail;
+    return r;
+}
+
+TEST(EngineExportTest, TextFormatsWriteThePrintedLinesInPageOrder) {
+    QTemporaryDir dir;
+    struct Case {
+        ExportFormat format;
+        QString file;
+        QStringList expected; // pieces that appear in this order
+    };
+    const Case cases[] = {
+        {ExportFormat::Csv,
+         "r.csv",
+         {"PAG: 1\r\n", "\"Ana \"\"A\"\"\",\"1,50\"\r\n", "PAG: 2\r\n", "Açaí <b>,\"1.234,50\"\r\n"}},
+        {ExportFormat::Text,
+         "r.txt",
+         {"PAG: 1\n", "Ana \"A\" 1,50\n", "\f", "PAG: 2\n", "Açaí <b> 1.234,50\n"}},
+        {ExportFormat::Html,
+         "r.html",
+         {"<meta charset=\"utf-8\">", "<tr><td>PAG: 1</td></tr>",
+          "<tr><td>Ana &quot;A&quot;</td><td>1,50</td></tr>", "</table>",
+          "<tr><td>Açaí &lt;b&gt;</td><td>1.234,50</td></tr>"}},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.file);
+        EXPECT_EQ(exportReport(twoPages(), c.format, path), 2);
+        const QString content = readAll(path);
+        qsizetype at = 0;
+        for (const QString& piece : c.expected) {
+            const qsizetype found = content.indexOf(piece, at);
+            EXPECT_GE(found, 0) << c.file.toStdString() << ": " << piece.toStdString() << "\n"
+                                << content.toStdString();
+            if (found >= 0) at = found + piece.size();
+        }
+    }
+}
+
+TEST(EngineExportTest, PdfAndPreparedReportRoundTrip) {
+    QTemporaryDir dir;
+    PageCollector pages;
+    layOut(twoPages(), pages);
+
+    const QString pdf = dir.filePath("r.pdf");
+    exportPages(pages.pages, ExportFormat::Pdf, pdf);
+    EXPECT_TRUE(readAll(pdf).startsWith("%PDF"));
+
+    const QString prepared = dir.filePath("r.qrp");
+    savePrepared(pages.pages, prepared);
+    const QList<Page> loaded = loadPrepared(prepared);
+    ASSERT_EQ(loaded.size(), pages.pages.size());
+    for (qsizetype p = 0; p < loaded.size(); ++p) {
+        EXPECT_EQ(loaded[p].sizeMm, pages.pages[p].sizeMm);
+        EXPECT_EQ(printedLines(loaded[p]), printedLines(pages.pages[p]));
+        ASSERT_EQ(loaded[p].items.size(), pages.pages[p].items.size());
+        for (qsizetype i = 0; i < loaded[p].items.size(); ++i) {
+            EXPECT_EQ(loaded[p].items[i].rect, pages.pages[p].items[i].rect);
+            EXPECT_EQ(loaded[p].items[i].font, pages.pages[p].items[i].font);
+            EXPECT_EQ(loaded[p].items[i].rule, pages.pages[p].items[i].rule);
+        }
+    }
+}
+
+TEST(EngineExportTest, FailuresAreMessages) {
+    QTemporaryDir dir;
+    const QString notAReport = dir.filePath("x.qrp");
+    QFile file(notAReport);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("texto qualquer");
+    file.close();
+    EXPECT_THROW(loadPrepared(notAReport), brasalis::data::DataError);
+    EXPECT_THROW(exportReport(twoPages(), ExportFormat::Csv, dir.filePath("missing/folder/r.csv")),
+                 brasalis::data::DataError);
+}
+
+} // namespace
