@@ -47,9 +47,9 @@ ReportRun buildRel2MunicReport(const ReportInput& input) {
     report.rows = [db, params] { return queryRows(db, kSql, params); };
     report.groups = {{"uf", [](const Row& row) { return row.value("cod_uf_produtor"); }}};
 
-    constexpr double kWidth = 26, kFirst = 55, kStep = 27;
+    constexpr double kWidth = 25, kFirst = 61, kStep = 26;
     addCommonPageHeader(report, "Entradas de Carvão por Município no Período de " + periodText(input.period),
-                        {{0, 54, "UF/Município"},
+                        {{0, 60, "UF/Município"},
                          {kFirst, kWidth, "Vol(m3) NFE", Qt::AlignRight},
                          {kFirst + kStep, kWidth, "Valor NFE", Qt::AlignRight},
                          {kFirst + 2 * kStep, kWidth, "Vol.(m3) NFProd", Qt::AlignRight},
@@ -65,8 +65,8 @@ ReportRun buildRel2MunicReport(const ReportInput& input) {
     Band footer = makeBand(BandKind::GroupFooter, 6, {rule(0.5, kFirst, right)}, "uf");
     Band summary = makeBand(
         BandKind::Summary, 7,
-        {rule(0.5, 0, right), label({0, 2, 54, 5}, "Total Geral .................................:")});
-    detail.items.append(textExpression({0, 0, 54, 5}, [](const ReportContext& c) {
+        {rule(0.5, 0, right), label({0, 2, 60, 5}, "Total Geral .................................:")});
+    detail.items.append(textExpression({0, 0, 60, 5}, [](const ReportContext& c) {
         return c.row().text("cod_uf_produtor") + "/" + c.row().text("nom_munic_produtor");
     }));
     for (int i = 0; i < amounts.size(); ++i) {

@@ -42,15 +42,19 @@ ReportRun buildRelNpsReport(const ReportInput& input) {
     const QSqlDatabase db = input.db;
     report.rows = [db, params] { return queryRows(db, kSql, params); };
 
+    // Column positions (x, width in mm).
+    const QRectF nfe(0, 0, 14, 5), total(15, 0, 20, 5), date(37, 0, 17, 5), transporter(55, 0, 64, 5),
+        value(120, 0, 20, 5), inss(141, 0, 22, 5), sestCol(164, 0, 26, 5);
+    constexpr auto kRight = Qt::AlignRight;
     addCommonPageHeader(
         report, "Relação Notas Fiscais de Prestacao de Serviço por NFE  de " + periodText(input.period),
-        {{0, 16, "Nro NFE"},
-         {17, 22, "Vr. NFE", Qt::AlignRight},
-         {42, 18, "Data NPS"},
-         {62, 56, "Transportador"},
-         {119, 22, "Vr. NPS", Qt::AlignRight},
-         {142, 22, "Seg.Soc. Aut.", Qt::AlignRight},
-         {166, 24, "SEST/SENAT", Qt::AlignRight}});
+        {{nfe.x(), nfe.width(), "Nro NFE"},
+         {total.x(), total.width(), "Vr. NFE", kRight},
+         {date.x(), date.width(), "Data NPS"},
+         {transporter.x(), transporter.width(), "Transportador"},
+         {value.x(), value.width(), "Vr. NPS", kRight},
+         {inss.x(), inss.width(), "Seg.Soc. Aut.", kRight},
+         {sestCol.x(), sestCol.width(), "SEST/SENAT", kRight}});
 
     const auto inssAut = [](const ReportContext& c) { return selfEmployedSocialSecurity(freight(c)); };
     const auto sest = [](const ReportContext& c) { return sestSenat(freight(c)); };
@@ -58,27 +62,27 @@ ReportRun buildRelNpsReport(const ReportInput& input) {
         makeTotal("vlr_total", [](const ReportContext& c) { return c.row().number("vlr_total"); }),
         makeTotal("vlr_rpa", freight), makeTotal("vr_inss_aut", inssAut), makeTotal("sest_senat", sest)};
 
-    constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
     report.bands.append(makeBand(
         BandKind::Detail, 5,
-        {field({0, 0, 16, 5}, "nro_nfe"), field({17, 0, 22, 5}, "vlr_total", "0.00", kRight),
-         textExpression({42, 0, 18, 5},
+        {field(nfe, "nro_nfe"), field(total, "vlr_total", "0.00", kRight | Qt::AlignVCenter),
+         textExpression(date,
                         [](const ReportContext& c) {
                             return data::fromDbDateTime(c.row().value("dat_rpa")).toString("dd/MM/yyyy");
                         }),
-         field({62, 0, 56, 5}, "nom_rpa"), field({119, 0, 22, 5}, "vlr_rpa", "0.00", kRight),
+         field(transporter, "nom_rpa"), field(value, "vlr_rpa", "0.00", kRight | Qt::AlignVCenter),
          expression(
-             {142, 0, 22, 5}, [inssAut](const ReportContext& c) { return std::optional(inssAut(c)); },
-             "0.00"),
+             inss, [inssAut](const ReportContext& c) { return std::optional(inssAut(c)); }, "0.00"),
          expression(
-             {166, 0, 24, 5}, [sest](const ReportContext& c) { return std::optional(sest(c)); },
-             "###,###,##0.00")}));
+             sestCol, [sest](const ReportContext& c) { return std::optional(sest(c)); }, "###,###,##0.00")}));
 
-    Band summary = makeBand(BandKind::Summary, 7, {rule(0.5, 17, 190)});
-    for (const auto& [name, x, width] :
-         {std::tuple{"vlr_total", 17, 22}, std::tuple{"vlr_rpa", 119, 22}, std::tuple{"vr_inss_aut", 142, 22},
-          std::tuple{"sest_senat", 166, 24}})
-        summary.items.append(totalField({double(x), 2, double(width), 5}, name, "###,###,##0.00"));
+    // The sum of the invoices gets room to its left, where the invoice number stands.
+    Band summary = makeBand(BandKind::Summary, 7, {rule(0.5, 0, 190)});
+    const QList<std::pair<QString, QRectF>> sums = {{"vlr_total", total.adjusted(-total.x(), 0, 0, 0)},
+                                                    {"vlr_rpa", value},
+                                                    {"vr_inss_aut", inss},
+                                                    {"sest_senat", sestCol}};
+    for (const auto& [name, rect] : sums)
+        summary.items.append(totalField(rect.translated(0, 2), name, "###,###,##0.00"));
     report.bands.append(summary);
     return {std::move(report), {}};
 }

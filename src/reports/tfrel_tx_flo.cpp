@@ -33,12 +33,12 @@ ReportRun buildRelTxFloReport(const ReportInput& input) {
     report.rows = [db, params] { return queryRows(db, kSql, params); };
 
     addCommonPageHeader(report, "Relação Taxas Florestais por NFE de " + periodText(input.period),
-                        {{0, 18, "Nro NFE"},
-                         {20, 20, "Data"},
-                         {42, 60, "Fornecedor"},
-                         {104, 24, "Vr. NFE", Qt::AlignRight},
-                         {130, 26, "Vr. Tx. Florestal", Qt::AlignRight},
-                         {160, 30, "Natureza"}});
+                        {{0, 16, "Nro NFE"},
+                         {17, 18, "Data"},
+                         {36, 64, "Fornecedor"},
+                         {101, 20, "Vr. NFE", Qt::AlignRight},
+                         {122, 26, "Vr. Tx. Florestal", Qt::AlignRight},
+                         {150, 40, "Natureza"}});
 
     report.totals = {
         makeTotal("vlr_total", [](const ReportContext& c) { return c.row().number("vlr_total"); }),
@@ -48,17 +48,17 @@ ReportRun buildRelTxFloReport(const ReportInput& input) {
     constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
     report.bands.append(makeBand(
         BandKind::Detail, 5,
-        {field({0, 0, 18, 5}, "nro_nfe"),
-         textExpression({20, 0, 20, 5},
+        {field({0, 0, 16, 5}, "nro_nfe"),
+         textExpression({17, 0, 18, 5},
                         [](const ReportContext& c) {
                             return data::fromDbDateTime(c.row().value("dat_nfe")).toString("dd/MM/yyyy");
                         }),
-         field({42, 0, 60, 5}, "nom_produtor"), field({104, 0, 24, 5}, "vlr_total", "0.00", kRight),
-         field({130, 0, 26, 5}, "vlr_tx_florestal", "0.00", kRight), field({160, 0, 30, 5}, "des_classe")}));
+         field({36, 0, 64, 5}, "nom_produtor"), field({101, 0, 20, 5}, "vlr_total", "0.00", kRight),
+         field({122, 0, 26, 5}, "vlr_tx_florestal", "0.00", kRight), field({150, 0, 40, 5}, "des_classe")}));
     report.bands.append(
         makeBand(BandKind::Summary, 7,
-                 {rule(0.5, 104, 156), totalField({104, 2, 24, 5}, "vlr_total", "###,###,##0.00"),
-                  totalField({130, 2, 26, 5}, "vlr_tx_florestal", "###,###,##0.00")}));
+                 {rule(0.5, 101, 148), totalField({99, 2, 22, 5}, "vlr_total", "###,###,##0.00"),
+                  totalField({122, 2, 26, 5}, "vlr_tx_florestal", "###,###,##0.00")}));
     return {std::move(report), {}};
 }
 
