@@ -62,5 +62,6 @@ QString usageText();
 // The commands.
 int runInitDb(Context& context, const QStringList& arguments);
 int runDemo(Context& context, const QStringList& arguments);
+int runReport(Context& context, const QStringList& arguments);
 
 } // namespace brasalis::cli

@@ -7,6 +7,7 @@
 #include "platform/textprinter.h"
 #include "receiving/registration.h"
 #include "reference/registration.h"
+#include "reports/registration.h"
 #include "shell/tfselempresa.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
 
     reference::registerWindows();
     receiving::registerWindows();
+    reports::registerReports();
 
     platform::QtDialogs dialogs;
     platform::SystemClock clock;

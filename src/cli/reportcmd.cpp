@@ -1,0 +1,98 @@
+#include "cli/cli.h"
+
+#include "common/conversion.h"
+#include "reports/engine/export.h"
+#include "reports/registration.h"
+#include "reports/reportframe.h"
+
+#include <QDateTime>
+
+namespace brasalis::cli {
+
+namespace {
+
+// "--name value" or "--name=value"; true when args[i] is that option.
+bool takeValue(const QStringList& args, qsizetype& i, const QString& name, QString& value) {
+    if (args[i].startsWith(name + '=')) {
+        value = args[i].mid(name.size() + 1);
+        return true;
+    }
+    if (args[i] != name) return false;
+    if (i + 1 >= args.size()) throw CliError(WrongUsage, QString("%1 precisa de um valor").arg(name));
+    value = args[++i];
+    return true;
+}
+
+QDate dateArgument(const QString& name, const QString& text) {
+    if (text.isEmpty()) throw CliError(WrongUsage, QString("falta %1 DD/MM/AAAA").arg(name));
+    try {
+        return common::toDate(text);
+    } catch (const common::ConversionError&) {
+        throw CliError(WrongUsage, QString("data inválida em %1: %2 (use DD/MM/AAAA)").arg(name, text));
+    }
+}
+
+} // namespace
+
+int runReport(Context& context, const QStringList& arguments) {
+    if (reports::ReportRegistry::classNames().isEmpty()) reports::registerReports();
+    if (arguments.isEmpty() || arguments.first().startsWith('-'))
+        throw CliError(WrongUsage,
+                       "falta o relatório (CLASSE): " + reports::ReportRegistry::classNames().join(", "));
+    const QString className = arguments.first();
+    const reports::ReportEntry* entry = reports::ReportRegistry::find(className);
+    if (!entry)
+        throw CliError(WrongUsage, QString("relatório desconhecido: %1 (relatórios: %2)")
+                                       .arg(className, reports::ReportRegistry::classNames().join(", ")));
+
+    QString from, to, formatName, out;
+    QVariantMap options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString option;
+        if (takeValue(arguments, i, "--from", from) || takeValue(arguments, i, "--to", to) ||
+            takeValue(arguments, i, "--format", formatName) || takeValue(arguments, i, "--out", out))
+            continue;
+        if (takeValue(arguments, i, "--option", option)) {
+            const qsizetype eq = option.indexOf('=');
+            const QString name = option.left(eq).trimmed();
+            if (eq <= 0 || !entry->optionNames.contains(name))
+                throw CliError(
+                    WrongUsage,
+                    QString("opção desconhecida para %1: %2 (opções: %3)")
+                        .arg(className, option,
+                             entry->optionNames.isEmpty() ? "nenhuma" : entry->optionNames.join(", ")));
+            options.insert(name, option.mid(eq + 1));
+            continue;
+        }
+        throw CliError(WrongUsage, QString("argumento desconhecido: %1").arg(arguments[i]));
+    }
+    reports::Period period{dateArgument("--from", from), dateArgument("--to", to)};
+    const std::optional<reports::ExportFormat> format = reports::exportFormatFromName(formatName);
+    if (formatName.isEmpty() || !format)
+        throw CliError(WrongUsage,
+                       QString("formato inválido: '%1' (use txt, html, csv ou pdf)").arg(formatName));
+    if (out.isEmpty()) throw CliError(WrongUsage, "falta --out ARQUIVO");
+
+    const Company company = selectCompany(context);
+    const QString connection = "brasalis_cli_report";
+    int pages = 0;
+    {
+        QSqlDatabase db = openCompanyDatabase(company, connection);
+        reports::ReportInput input{db, reports::companyName(db), period, options,
+                                   QDateTime::currentDateTime()};
+        input.printedAt = input.printedAt.addMSecs(-input.printedAt.time().msec());
+        const reports::ReportRun run = reports::runReport(*entry, input);
+        if (!run.report) {
+            db.close();
+            throw CliError(NothingToDo, run.noDataMessage);
+        }
+        pages = reports::exportReport(*run.report, *format, out);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    context.out << className << ": " << pages << (pages == 1 ? " página" : " páginas") << " em " << out
+                << "\n";
+    return Done;
+}
+
+} // namespace brasalis::cli
