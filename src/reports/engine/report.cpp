@@ -11,7 +11,20 @@ namespace brasalis::reports {
 
 namespace {
 
-using ColumnIndex = QHash<QString, int>; // lower-case name -> position
+// Column positions by lower-case name; spellings already asked for are remembered, so the usual
+// lookup costs one hash probe and no case folding.
+struct ColumnIndex {
+    QHash<QString, int> lower;
+    mutable QHash<QString, int> seen;
+    int find(const QString& column) const {
+        const auto it = seen.constFind(column);
+        if (it != seen.constEnd()) return *it;
+        const int i = lower.value(column.toLower(), -1);
+        seen.insert(column, i);
+        return i;
+    }
+    qsizetype size() const { return lower.size(); }
+};
 
 // A row held by value, so the engine can keep the previous row for group footers while reading on.
 class MemoryRow : public Row {
@@ -19,13 +32,13 @@ class MemoryRow : public Row {
     MemoryRow(std::shared_ptr<const ColumnIndex> index, QVariantList values)
         : m_index(std::move(index)), m_values(std::move(values)) {}
     QVariant value(const QString& column) const override {
-        const int i = m_index ? m_index->value(column.toLower(), -1) : -1;
+        const int i = m_index ? m_index->find(column) : -1;
         return i >= 0 && i < m_values.size() ? m_values[i] : QVariant();
     }
     QStringList columns() const override {
         QStringList names(m_index ? m_index->size() : 0);
         if (m_index)
-            for (auto it = m_index->cbegin(); it != m_index->cend(); ++it)
+            for (auto it = m_index->lower.cbegin(); it != m_index->lower.cend(); ++it)
                 names[it.value()] = it.key();
         return names;
     }
@@ -38,7 +51,7 @@ class MemoryRow : public Row {
 std::shared_ptr<const ColumnIndex> makeIndex(const QStringList& columns) {
     auto index = std::make_shared<ColumnIndex>();
     for (int i = 0; i < columns.size(); ++i)
-        index->insert(columns[i].toLower(), i);
+        index->lower.insert(columns[i].toLower(), i);
     return index;
 }
 
@@ -302,8 +315,9 @@ class Layouter : public ReportContext {
         m_bottom = m_size.height() - report.marginsMm.bottom();
         for (const Band& band : report.bands)
             if (band.kind == BandKind::PageFooter) m_footerHeight += band.height;
-        for (const Total& total : report.totals)
-            m_totals.insert(total.name.toLower(), {});
+        for (qsizetype i = 0; i < report.totals.size(); ++i)
+            m_totalIndex.insert(report.totals[i].name.toLower(), int(i));
+        m_totals.resize(report.totals.size());
     }
 
     int run() {
@@ -313,7 +327,11 @@ class Layouter : public ReportContext {
         std::shared_ptr<const Row> previous;
         QVariantList previousKeys;
         while (rows->next()) {
-            std::shared_ptr<const Row> current = keep(rows->current());
+            // Only group footers print a row after the next one is read; without groups the source's
+            // own row is used as it stands (it stays on the last row once next() returns false).
+            std::shared_ptr<const Row> current =
+                m_report.groups.isEmpty() ? std::shared_ptr<const Row>(&rows->current(), [](const Row*) {})
+                                          : keep(rows->current());
             QVariantList keys;
             for (const Group& group : m_report.groups)
                 keys << (group.key ? group.key(*current) : QVariant());
@@ -348,14 +366,21 @@ class Layouter : public ReportContext {
     // ReportContext
     const Row& row() const override { return m_row ? *m_row : m_empty; }
     const Row* subRow() const override { return m_subRow; }
-    double total(const QString& name) const override { return m_totals.value(name.toLower()).sum; }
-    int totalCount(const QString& name) const override { return m_totals.value(name.toLower()).count; }
+    double total(const QString& name) const override { return accumulator(name).sum; }
+    int totalCount(const QString& name) const override { return accumulator(name).count; }
     int pageNumber() const override { return m_pageNumber; }
     int pageCount() const override { return m_pageCount; }
     QDateTime printedAt() const override { return m_printedAt; }
     QVariant param(const QString& name) const override { return mapValue(m_report.params, name); }
 
   private:
+    Accumulator accumulator(const QString& name) const {
+        auto it = m_totalLookup.constFind(name);
+        if (it == m_totalLookup.constEnd())
+            it = m_totalLookup.insert(name, m_totalIndex.value(name.toLower(), -1));
+        return *it >= 0 ? m_totals[*it] : Accumulator{};
+    }
+
     std::shared_ptr<const Row> keep(const Row& row) {
         // Our own sources give value rows; another source's row is copied through its column list.
         if (const auto* own = dynamic_cast<const MemoryRow*>(&row)) return std::make_shared<MemoryRow>(*own);
@@ -394,15 +419,17 @@ class Layouter : public ReportContext {
     void groupFooter(qsizetype g) {
         const QString& name = m_report.groups[g].name;
         printBands(BandKind::GroupFooter, name);
-        for (const Total& total : m_report.totals)
-            if (total.scope == TotalScope::Group && total.group == name) m_totals[total.name.toLower()] = {};
+        for (qsizetype i = 0; i < m_report.totals.size(); ++i)
+            if (m_report.totals[i].scope == TotalScope::Group && m_report.totals[i].group == name)
+                m_totals[i] = {};
     }
 
     void accumulate(bool subDetail) {
-        for (const Total& total : m_report.totals) {
+        for (qsizetype i = 0; i < m_report.totals.size(); ++i) {
+            const Total& total = m_report.totals[i];
             if (total.onSubDetail != subDetail) continue;
             if (total.when && !total.when(*this)) continue;
-            Accumulator& a = m_totals[total.name.toLower()];
+            Accumulator& a = m_totals[i];
             a.sum += total.value ? total.value(*this) : 0;
             ++a.count;
         }
@@ -456,8 +483,8 @@ class Layouter : public ReportContext {
         m_page = Page{m_size, {}};
         m_y = m_report.marginsMm.top();
         m_bodyPrinted = false;
-        for (const Total& total : m_report.totals)
-            if (total.scope == TotalScope::Page) m_totals[total.name.toLower()] = {};
+        for (qsizetype i = 0; i < m_report.totals.size(); ++i)
+            if (m_report.totals[i].scope == TotalScope::Page) m_totals[i] = {};
         printBands(BandKind::PageHeader);
         printBands(BandKind::ColumnHeader);
     }
@@ -487,7 +514,9 @@ class Layouter : public ReportContext {
     bool m_bodyPrinted = false;
     int m_pageNumber = 0;
     Page m_page;
-    QHash<QString, Accumulator> m_totals;
+    std::vector<Accumulator> m_totals;         // in the order of the report's totals
+    QHash<QString, int> m_totalIndex;          // lower-case name -> position
+    mutable QHash<QString, int> m_totalLookup; // spellings asked for -> position
     std::shared_ptr<const Row> m_row;
     const Row* m_subRow = nullptr;
     EmptyRow m_empty;

@@ -38,6 +38,8 @@ class RowSource {
   public:
     virtual ~RowSource() = default;
     virtual bool next() = 0; // moves to the next row; false at the end
+    // The row moved to; stays valid until the next call of next(), and on the last row once next()
+    // has returned false (summaries print it).
     virtual const Row& current() const = 0;
 };
 
