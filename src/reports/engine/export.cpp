@@ -62,6 +62,8 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
         return QRectF(r.left() * dotsPerMm, r.top() * dotsPerMm, r.width() * dotsPerMm,
                       r.height() * dotsPerMm);
     };
+    QFont lastFont;
+    bool hasFont = false;
     for (const PageItem& item : page.items) {
         const QRectF rect = scaled(item.rect);
         if (item.rule) {
@@ -69,9 +71,14 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
             continue;
         }
         if (item.text.isEmpty()) continue;
-        QFont font = item.font;
-        font.setPointSizeF(font.pointSizeF() * fontScale);
-        painter.setFont(font);
+        // Most items share a font; setting it again costs a font look-up per item.
+        if (!hasFont || !(item.font == lastFont)) {
+            lastFont = item.font;
+            hasFont = true;
+            QFont font = item.font;
+            font.setPointSizeF(font.pointSizeF() * fontScale);
+            painter.setFont(font);
+        }
         painter.drawText(rect, int(item.alignment) | Qt::TextSingleLine, item.text);
     }
     painter.restore();
