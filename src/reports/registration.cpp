@@ -2,12 +2,11 @@
 
 namespace brasalis::reports {
 
-void registerReports()
-{
+void registerReports() {
     registerSummaryReports();
     registerDailyReports();
     registerQuotaInvoiceReports();
     registerMunicipalityTaxReports();
 }
 
-}  // namespace brasalis::reports
+} // namespace brasalis::reports

@@ -7,9 +7,9 @@ namespace brasalis::reports {
 void registerReports();
 
 // Each group of reports registers its own.
-void registerSummaryReports();          // entries summary
-void registerDailyReports();            // daily receiving report
-void registerQuotaInvoiceReports();     // entries per quota holder, invoice listings
-void registerMunicipalityTaxReports();  // entries by municipality, tax and contribution listings
+void registerSummaryReports();         // entries summary
+void registerDailyReports();           // daily receiving report
+void registerQuotaInvoiceReports();    // entries per quota holder, invoice listings
+void registerMunicipalityTaxReports(); // entries by municipality, tax and contribution listings
 
-}  // namespace brasalis::reports
+} // namespace brasalis::reports

@@ -14,24 +14,6 @@ namespace brasalis::reports {
 
 namespace {
 
-// Bands and totals named by what differs from the defaults.
-Band band(BandKind kind, double height, const QString& group = {}) {
-    Band b;
-    b.kind = kind;
-    b.height = height;
-    b.group = group;
-    return b;
-}
-Total sumOf(const QString& name, std::function<double(const ReportContext&)> value,
-            TotalScope scope = TotalScope::Report, const QString& group = {}) {
-    Total t;
-    t.name = name;
-    t.value = std::move(value);
-    t.scope = scope;
-    t.group = group;
-    return t;
-}
-
 const QString kNoData = QStringLiteral("Não exite entradas para o período");
 
 const QString kSelect =
@@ -115,14 +97,14 @@ ReportRun buildQuotaHolderReport(const ReportInput& input, QuotaCommission commi
     for (const auto& [suffix, scope] : {std::pair{QStringLiteral("_g"), TotalScope::Group},
                                         std::pair{QStringLiteral("_r"), TotalScope::Report}}) {
         const QString group = scope == TotalScope::Group ? kGroup : QString();
-        r.totals << sumOf("qtd_m3" + suffix, column("qtd_m3"), scope, group)
-                 << sumOf("qtd_kg_m3" + suffix, column("qtd_kg_m3"), scope, group)
-                 << sumOf("vlr_total" + suffix, column("vlr_total"), scope, group)
-                 << sumOf("comissao" + suffix, commissionOf, scope, group);
+        r.totals << makeTotal("qtd_m3" + suffix, column("qtd_m3"), group)
+                 << makeTotal("qtd_kg_m3" + suffix, column("qtd_kg_m3"), group)
+                 << makeTotal("vlr_total" + suffix, column("vlr_total"), group)
+                 << makeTotal("comissao" + suffix, commissionOf, group);
     }
 
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    Band header = band(BandKind::GroupHeader, 12, kGroup);
+    Band header = makeBand(BandKind::GroupHeader, 12, {}, kGroup);
     header.items << textExpression(
                         {0, 0, 120, 5},
                         [](const ReportContext& c) { return "Cotista: " + c.row().text("nom_cotista_red"); })
@@ -133,7 +115,7 @@ ReportRun buildQuotaHolderReport(const ReportInput& input, QuotaCommission commi
                  << label(at(kCommission, 6, 5), "Comissão", right) << rule(11.5, 0, 190);
     r.bands << header;
 
-    Band detail = band(BandKind::Detail, 5);
+    Band detail = makeBand(BandKind::Detail, 5);
     detail.items << dateField(at(kDate), "dat_nfe") << field(at(kNfe), "nro_nfe")
                  << field(at(kPlate), "nro_placa") << field(at(kProducerNf), "nro_nf_avulsa")
                  << field(at(kVolumeCol), "qtd_m3", "###,##0.00", right)
@@ -158,7 +140,7 @@ ReportRun buildQuotaHolderReport(const ReportInput& input, QuotaCommission commi
                            totalField(at(kCommission, y, 5), "comissao" + suffix, "0.00")};
     };
 
-    Band footer = band(BandKind::GroupFooter, percentage ? 8.0 : 13.0, kGroup);
+    Band footer = makeBand(BandKind::GroupFooter, percentage ? 8.0 : 13.0, {}, kGroup);
     const double sumsY = percentage ? 1 : 6;
     if (!percentage)
         footer.items << label(at(kVolumeCol, 1, 5), kVolume, right)
@@ -171,8 +153,8 @@ ReportRun buildQuotaHolderReport(const ReportInput& input, QuotaCommission commi
     double pageHeader = 0;
     for (const Band& b : r.bands)
         if (b.kind == BandKind::PageHeader) pageHeader += b.height;
-    Band summary = band(BandKind::Summary, pageSizeMm(r.orientation).height() - r.marginsMm.top() -
-                                               r.marginsMm.bottom() - pageHeader);
+    Band summary = makeBand(BandKind::Summary, pageSizeMm(r.orientation).height() - r.marginsMm.top() -
+                                                   r.marginsMm.bottom() - pageHeader);
     summary.items << rule(0.5, kVolumeCol.x, 190) << sums("_r", 1);
     r.bands << summary;
 

@@ -7,24 +7,6 @@ namespace brasalis::reports {
 
 namespace {
 
-// Bands and totals named by what differs from the defaults.
-Band band(BandKind kind, double height, const QString& group = {}) {
-    Band b;
-    b.kind = kind;
-    b.height = height;
-    b.group = group;
-    return b;
-}
-Total sumOf(const QString& name, std::function<double(const ReportContext&)> value,
-            TotalScope scope = TotalScope::Report, const QString& group = {}) {
-    Total t;
-    t.name = name;
-    t.value = std::move(value);
-    t.scope = scope;
-    t.group = group;
-    return t;
-}
-
 const QString kSql =
     QStringLiteral("SELECT Nfe.Dat_nfe, SUM( Ent_carvao.Vlr_Carga ) Total, Ent_carvao.Tipo_pess_produtor\n"
                    "FROM  Nfe\n"
@@ -97,7 +79,7 @@ ReportRun buildRelDemonfe(const ReportInput& input) {
     const QRectF day(0, 0, 35, 6), company(35, 0, 52, 6), individual(87, 0, 52, 6), sum(139, 0, 51, 6);
     const auto moved = [](QRectF rect, double y) { return rect.translated(0, y); };
 
-    Band header = band(BandKind::PageHeader, 26);
+    Band header = makeBand(BandKind::PageHeader, 26);
     header.items << label({30, 0, 130, 6}, "DEMONSTRATIVO VR. NFS. DE CARVÃO VEGETAL", centre)
                  << pageNumber({160, 0, 30, 6}, "PAG: ") << label({30, 7, 130, 6}, input.companyName, centre)
                  << rule(16, 0, 190) << label(moved(day, 17), "Dia", centre)
@@ -118,7 +100,7 @@ ReportRun buildRelDemonfe(const ReportInput& input) {
         return [name](const ReportContext& c) { return c.total(name); };
     };
 
-    Band detail = band(BandKind::Detail, 6);
+    Band detail = makeBand(BandKind::Detail, 6);
     detail.items << textExpression(
                         day,
                         [](const ReportContext& c) {
@@ -134,8 +116,8 @@ ReportRun buildRelDemonfe(const ReportInput& input) {
                  << rule(5.8, 0, 190);
     r.bands << detail;
 
-    r.totals << sumOf("juridica", column("juridica")) << sumOf("fisica", column("fisica"));
-    Band summary = band(BandKind::Summary, 8);
+    r.totals << makeTotal("juridica", column("juridica")) << makeTotal("fisica", column("fisica"));
+    Band summary = makeBand(BandKind::Summary, 8);
     summary.items << label(moved(day, 1), "TOTAL", centre)
                   << textExpression(moved(company, 1), amount(total("juridica")), right)
                   << textExpression(moved(individual, 1), amount(total("fisica")), right)

@@ -29,26 +29,6 @@ bool hasRows(const QSqlDatabase& db, const QString& sql, const QVariantMap& para
     return queryRows(db, sql, params)->next();
 }
 
-Band makeBand(BandKind kind, double height, QList<Item> items, const QString& group) {
-    Band band;
-    band.kind = kind;
-    band.height = height;
-    band.items = std::move(items);
-    band.group = group;
-    return band;
-}
-
-Total makeTotal(const QString& name, std::function<double(const ReportContext&)> value, const QString& group,
-                std::function<bool(const ReportContext&)> when) {
-    Total total;
-    total.name = name;
-    total.value = std::move(value);
-    total.scope = group.isEmpty() ? TotalScope::Report : TotalScope::Group;
-    total.group = group;
-    total.when = std::move(when);
-    return total;
-}
-
 ReportRun buildRelMunicReport(const ReportInput& input) {
     const QVariantMap params = periodParams(input.period);
     if (!hasRows(input.db, kSql, params)) return {std::nullopt, "Não exite entradas para o período"};

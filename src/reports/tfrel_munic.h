@@ -12,10 +12,6 @@ QVariantMap periodParams(const Period& period);
 QString periodText(const Period& period);
 // Whether the statement returns any row (the listings' test of emptiness).
 bool hasRows(const QSqlDatabase& db, const QString& sql, const QVariantMap& params);
-Band makeBand(BandKind kind, double height, QList<Item> items, const QString& group = {});
-// A running total of the report, or of the group when one is named; when picks the rows counted.
-Total makeTotal(const QString& name, std::function<double(const ReportContext&)> value,
-                const QString& group = {}, std::function<bool(const ReportContext&)> when = {});
 
 ReportRun buildRelMunicReport(const ReportInput& input);
 

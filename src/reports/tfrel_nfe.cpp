@@ -7,24 +7,6 @@ namespace brasalis::reports {
 
 namespace {
 
-// Bands and totals named by what differs from the defaults.
-Band band(BandKind kind, double height, const QString& group = {}) {
-    Band b;
-    b.kind = kind;
-    b.height = height;
-    b.group = group;
-    return b;
-}
-Total sumOf(const QString& name, std::function<double(const ReportContext&)> value,
-            TotalScope scope = TotalScope::Report, const QString& group = {}) {
-    Total t;
-    t.name = name;
-    t.value = std::move(value);
-    t.scope = scope;
-    t.group = group;
-    return t;
-}
-
 const QString kSql = QStringLiteral("select *\n"
                                     "   from NFE\n"
                                     "where Dat_nfe between :p1 and :p2\n"
@@ -72,10 +54,10 @@ ReportRun buildRelNfe(const ReportInput& input) {
     const auto number = [](const QString& name) {
         return [name](const ReportContext& c) { return c.row().number(name); };
     };
-    r.totals << sumOf("qtd_m3", number("Qtd_m3")) << sumOf("vlr_m3", number("Vlr_m3"))
-             << sumOf("vlr_total", number("Vlr_total"));
+    r.totals << makeTotal("qtd_m3", number("Qtd_m3")) << makeTotal("vlr_m3", number("Vlr_m3"))
+             << makeTotal("vlr_total", number("Vlr_total"));
 
-    Band detail = band(BandKind::Detail, 5);
+    Band detail = makeBand(BandKind::Detail, 5);
     detail.items << field(at(ticket), "Nro_entrada", "########", right) << field(at(nfe), "Nro_nfe")
                  << textExpression(
                         at(date),
@@ -87,7 +69,7 @@ ReportRun buildRelNfe(const ReportInput& input) {
                  << field(at(total), "Vlr_total", "0.00", right);
     r.bands << detail;
 
-    Band summary = band(BandKind::Summary, 7);
+    Band summary = makeBand(BandKind::Summary, 7);
     summary.items << rule(0.5, volume.x, 190)
                   << totalField(QRectF(volume.x, 1, volume.width, 5), "qtd_m3", "###,##0.00")
                   << expression(

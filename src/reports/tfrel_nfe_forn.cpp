@@ -14,24 +14,6 @@ namespace brasalis::reports {
 
 namespace {
 
-// Bands and totals named by what differs from the defaults.
-Band band(BandKind kind, double height, const QString& group = {}) {
-    Band b;
-    b.kind = kind;
-    b.height = height;
-    b.group = group;
-    return b;
-}
-Total sumOf(const QString& name, std::function<double(const ReportContext&)> value,
-            TotalScope scope = TotalScope::Report, const QString& group = {}) {
-    Total t;
-    t.name = name;
-    t.value = std::move(value);
-    t.scope = scope;
-    t.group = group;
-    return t;
-}
-
 const QString kSelect = QStringLiteral(" select des_classe , nro_nf_avulsa, dat_nf_avulsa \n"
                                        " ,cod_aut_desmate , qtd_m3_avulsa , nro_nfe ,dat_nfe \n"
                                        " ,ent_carvao.qtd_m3 ,nro_guia ,nfe.Vlr_m3,cic_produtor \n"
@@ -100,7 +82,7 @@ ReportRun buildRelNfeForn(const ReportInput& input) {
     const QRectF nfe(20, 0, 25, 5), date(48, 0, 35, 5), value(86, 0, 40, 5), volume(130, 0, 30, 5);
     const auto moved = [](QRectF rect, double y) { return rect.translated(0, y); };
 
-    Band header = band(BandKind::PageHeader, 30);
+    Band header = makeBand(BandKind::PageHeader, 30);
     header.items << printDateTime({0, 0, 40, 5}, "dd/MM/yyyy", Qt::AlignLeft | Qt::AlignVCenter)
                  << label({40, 0, 110, 5}, "Relatório de NF's por Fornecedor / Município", Qt::AlignCenter)
                  << label({150, 0, 20, 5}, "Número:", right) << pageNumber({170, 0, 20, 5})
@@ -121,12 +103,12 @@ ReportRun buildRelNfeForn(const ReportInput& input) {
                       true}
              << Group{kProducer, [](const Row& row) { return row.value("Nom_produtor"); }, false};
 
-    Band municipalityHeader = band(BandKind::GroupHeader, 7, kMunicipality);
+    Band municipalityHeader = makeBand(BandKind::GroupHeader, 7, {}, kMunicipality);
     municipalityHeader.items << textExpression({0, 1, 150, 5}, [](const ReportContext& c) {
         return c.row().text("Nom_munic_produtor") + "  / " + c.row().text("Cod_uf_produtor");
     });
     municipalityHeader.items.first().bold = true;
-    Band producerHeader = band(BandKind::GroupHeader, 6, kProducer);
+    Band producerHeader = makeBand(BandKind::GroupHeader, 6, {}, kProducer);
     producerHeader.items << textExpression({5, 0.5, 180, 5}, [](const ReportContext& c) {
         return c.row().text("cic_produtor") + "/" + c.row().text("Nom_produtor");
     });
@@ -136,7 +118,7 @@ ReportRun buildRelNfeForn(const ReportInput& input) {
         return c.row().number("Vlr_m3") * c.row().number("qtd_m3");
     };
     const auto m3 = [](const ReportContext& c) { return c.row().number("qtd_m3"); };
-    Band detail = band(BandKind::Detail, 5);
+    Band detail = makeBand(BandKind::Detail, 5);
     detail.items << field(nfe, "nro_nfe", {}, right)
                  << textExpression(
                         date,
@@ -150,18 +132,17 @@ ReportRun buildRelNfeForn(const ReportInput& input) {
          {std::tuple{QStringLiteral("_p"), TotalScope::Group, kProducer},
           std::tuple{QStringLiteral("_m"), TotalScope::Group, kMunicipality},
           std::tuple{QStringLiteral("_r"), TotalScope::Report, QString()}})
-        r.totals << sumOf("valor" + suffix, amount, scope, group)
-                 << sumOf("volume" + suffix, m3, scope, group);
+        r.totals << makeTotal("valor" + suffix, amount, group) << makeTotal("volume" + suffix, m3, group);
     const auto sums = [&](const QString& suffix, double y) {
         return QList<Item>{rule(y - 0.5, value.x(), volume.right()),
                            totalField(moved(value, y), "valor" + suffix, "###,##0.00"),
                            totalField(moved(volume, y), "volume" + suffix, "###,##0.00")};
     };
-    Band producerFooter = band(BandKind::GroupFooter, 7, kProducer);
+    Band producerFooter = makeBand(BandKind::GroupFooter, 7, {}, kProducer);
     producerFooter.items = sums("_p", 1);
-    Band municipalityFooter = band(BandKind::GroupFooter, 7, kMunicipality);
+    Band municipalityFooter = makeBand(BandKind::GroupFooter, 7, {}, kMunicipality);
     municipalityFooter.items = sums("_m", 1);
-    Band summary = band(BandKind::Summary, 8);
+    Band summary = makeBand(BandKind::Summary, 8);
     summary.items = sums("_r", 2);
     summary.items << label({0, 2, 25, 5}, "TOTAL  ->") << label({25, 2, 25, 5}, "Geral");
     for (Item& item : summary.items)

@@ -81,7 +81,9 @@ class TFcompraTest : public ::testing::TestWithParam<std::string> {
     }
 
     receiving::TFcompra& open() {
-        dm = std::make_unique<data::TDm>(t.db(), data::CompanySettings{"000123"}, dialogs, clock);
+        data::CompanySettings settings;
+        settings.produtosCodCarvao = "000123";
+        dm = std::make_unique<data::TDm>(t.db(), settings, dialogs, clock);
         dm->openAll();
         context = std::make_unique<shell::AppContext>(shell::AppContext{
             *dm,

@@ -288,6 +288,26 @@ Item rule(double y, double x1, double x2) {
     return item;
 }
 
+Band makeBand(BandKind kind, double height, QList<Item> items, const QString& group) {
+    Band band;
+    band.kind = kind;
+    band.height = height;
+    band.items = std::move(items);
+    band.group = group;
+    return band;
+}
+
+Total makeTotal(const QString& name, std::function<double(const ReportContext&)> value, const QString& group,
+                std::function<bool(const ReportContext&)> when) {
+    Total total;
+    total.name = name;
+    total.value = std::move(value);
+    total.scope = group.isEmpty() ? TotalScope::Report : TotalScope::Group;
+    total.group = group;
+    total.when = std::move(when);
+    return total;
+}
+
 std::optional<double> divide(double numerator, double denominator) {
     if (denominator == 0) return std::nullopt;
     return numerator / denominator;

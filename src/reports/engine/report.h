@@ -146,6 +146,12 @@ struct Total {
     std::function<bool(const ReportContext&)> when; // rows counted; empty: all
 };
 
+// Bands and totals named by what differs from the defaults.
+Band makeBand(BandKind kind, double height, QList<Item> items = {}, const QString& group = {});
+// A running total of the report, or of the group when one is named; when picks the rows counted.
+Total makeTotal(const QString& name, std::function<double(const ReportContext&)> value,
+                const QString& group = {}, std::function<bool(const ReportContext&)> when = {});
+
 struct ReportDefinition {
     QString name;  // layout class name, e.g. "TFResumo_rep"
     QString title; // preview window title
