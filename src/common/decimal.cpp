@@ -1,5 +1,9 @@
 #include "common/decimal.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
 #include <cmath>
 
 namespace brasalis::common {
@@ -68,11 +72,16 @@ DecimalDigits decimalDigits(double value) {
     DecimalDigits d;
     if (!std::isfinite(value) || value == 0.0) return d;
     d.negative = value < 0;
-    // "d.dddddddddddddde+XX": 15 significant digits.
-    const QString text = QString::number(std::fabs(value), 'e', 14);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    d.digits = text.left(1) + text.mid(2, e - 2);
-    d.exponent = text.mid(e + 1).toInt() + 1;
+    // "d.dddddddddddddde+XX": 15 significant digits, written without allocating (reports format
+    // millions of numbers) and whatever the C locale.
+    char text[32];
+    const char* end =
+        std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 14).ptr;
+    const char* e = std::find(static_cast<const char*>(text), end, 'e');
+    d.digits.reserve(15);
+    d.digits += QLatin1Char(text[0]);
+    d.digits += QLatin1String(text + 2, e - text - 2);
+    d.exponent = std::atoi(e + 1) + 1;
     stripTrailingZeros(d);
     return d;
 }

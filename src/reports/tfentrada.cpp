@@ -157,9 +157,15 @@ class InvoiceRow : public Row {
     }
 };
 
-QString entryEditText(const QString& column, const QVariant& value) {
-    static const data::TableDef* entries = data::findTable("ent_carvao");
-    return data::editText(*entries->column(column), value);
+// The four entry columns printed as the entry window edits them; their definitions are found once.
+enum EntryText { EntryNetWeight, EntryHumidity, EntryDensity, EntryOthers };
+QString entryEditText(EntryText which, const QVariant& value) {
+    static const QList<const data::ColumnDef*> columns = [] {
+        const data::TableDef* entries = data::findTable("ent_carvao");
+        return QList<const data::ColumnDef*>{entries->column("QTD_KG_CARGA"), entries->column("PER_UMIDADE"),
+                                             entries->column("Qtd_kg_m3"), entries->column("Vrl_outros")};
+    }();
+    return data::editText(*columns.at(which), value);
 }
 
 // Wraps the invoice query and works out each row's values as it is read.
@@ -190,10 +196,10 @@ class InvoiceRows : public RowSource {
             v[CalcSocialSecurity] = m_lookups->perSegSocialFis * (q * in.number("Vlr_m3")) / 100;
 
         if (q != 0) {
-            m_row.texts = {entryEditText("QTD_KG_CARGA", in.value("QTD_KG_CARGA")),
-                           entryEditText("PER_UMIDADE", in.value("PER_UMIDADE")) + "%",
-                           entryEditText("Qtd_kg_m3", in.value("Qtd_kg_m3")),
-                           entryEditText("Vrl_outros", in.value("Vrl_outros"))};
+            m_row.texts = {entryEditText(EntryNetWeight, in.value("QTD_KG_CARGA")),
+                           entryEditText(EntryHumidity, in.value("PER_UMIDADE")) + "%",
+                           entryEditText(EntryDensity, in.value("Qtd_kg_m3")),
+                           entryEditText(EntryOthers, in.value("Vrl_outros"))};
             const double entryVolume = in.number("ent_qtd_m3");
             v[Measured] = 1;
             v[Price] = in.number("Vlr_m3");
