@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
-
 #include <cmath>
+#include <cstdlib>
 
 namespace brasalis::common {
 
