@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brasalis::reports {
@@ -145,7 +146,8 @@ void PreviewWindow::setZoom(Zoom zoom) {
 
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    updateView();
+    // The scroll area takes its new size only after this event: fit the page once it has.
+    QTimer::singleShot(0, this, &PreviewWindow::updateView);
 }
 
 void PreviewWindow::printerSetup() {
