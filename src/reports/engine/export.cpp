@@ -116,10 +116,11 @@ class TextSink : public PageSink {
             break;
         case ExportFormat::Csv:
             for (const QStringList& line : lines) {
-                QStringList fields;
-                for (const QString& text : line)
-                    fields << csvField(text);
-                m_out << fields.join(',') << "\r\n";
+                for (qsizetype i = 0; i < line.size(); ++i) {
+                    if (i > 0) m_out << ',';
+                    writeCsvField(line.at(i));
+                }
+                m_out << "\r\n";
             }
             break;
         default:
@@ -136,11 +137,21 @@ class TextSink : public PageSink {
     }
 
   private:
-    static QString csvField(const QString& text) {
-        if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r') &&
-            text.trimmed() == text)
-            return text;
-        return '"' + QString(text).replace('"', "\"\"") + '"';
+    // Quoted only when a comma, quote, line break or edge blank would change the field.
+    void writeCsvField(const QString& text) {
+        const bool plain = !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+                           !text.contains(u'\r') &&
+                           (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()));
+        if (plain) {
+            m_out << text;
+            return;
+        }
+        m_out << '"';
+        for (const QChar c : text) {
+            if (c == u'"') m_out << '"';
+            m_out << c;
+        }
+        m_out << '"';
     }
     // Items are joined by a blank; the plain text keeps no columns, which the readers of these files
     // (spreadsheets, grep) would not use anyway.
