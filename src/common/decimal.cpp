@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace brasalis::common {
 
@@ -80,7 +79,10 @@ DecimalDigits decimalDigits(double value) {
     d.digits.reserve(15);
     d.digits += QLatin1Char(text[0]);
     d.digits += QLatin1String(text + 2, e - text - 2);
-    d.exponent = std::atoi(e + 1) + 1;
+    int exponent = 0;
+    const char* digits = e + 1 < end && e[1] == '+' ? e + 2 : e + 1; // from_chars takes no '+'
+    std::from_chars(digits, end, exponent);
+    d.exponent = exponent + 1;
     stripTrailingZeros(d);
     return d;
 }
