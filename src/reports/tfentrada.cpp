@@ -295,7 +295,7 @@ enum Col {
 // Column positions (mm) on a landscape page; headings in two lines.
 const std::array<Column, ColumnCount>& columns() {
     static const std::array<Column, ColumnCount> cols = [] {
-        const std::array<std::tuple<double, QString, bool>, ColumnCount> spec = {{
+        const std::array<std::tuple<double, QString, bool>, ColumnCount> headingLayout = {{
             {12, "Placa", false},
             {32, "Produtor", false},
             {30, "UF  /   Município", false},
@@ -320,7 +320,7 @@ const std::array<Column, ColumnCount>& columns() {
         std::array<Column, ColumnCount> out;
         double x = 0;
         for (int i = 0; i < ColumnCount; ++i) {
-            const auto& [width, heading, right] = spec[i];
+            const auto& [width, heading, right] = headingLayout[i];
             out[i] = {x, width, heading, right ? Qt::AlignRight : Qt::AlignLeft};
             x += width;
         }

@@ -4,10 +4,10 @@
 #include "reports/tfrel_munic.h"
 
 #include "support/builders.h"
+#include "support/csv.h"
 #include "support/testdb.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace brasalis;
@@ -16,23 +16,6 @@ using namespace brasalis::test;
 namespace {
 
 const QDate kDay(2026, 3, 10);
-
-// The exporter's CSV, each cell trimmed (quoted cells may hold commas).
-QList<QStringList> parseCsv(const QString& text) {
-    static const QRegularExpression cell(R"re("((?:[^"]|"")*)"|([^,]*))re");
-    QList<QStringList> lines;
-    for (const QString& raw : text.split("\r\n", Qt::SkipEmptyParts)) {
-        QStringList cells;
-        for (qsizetype pos = 0; pos <= raw.size();) {
-            const auto m = cell.match(raw, pos, QRegularExpression::NormalMatch,
-                                      QRegularExpression::AnchorAtOffsetMatchOption);
-            cells << (m.capturedLength(1) ? m.captured(1).replace("\"\"", "\"") : m.captured(2)).trimmed();
-            pos = m.capturedEnd() + 1;
-        }
-        lines << cells;
-    }
-    return lines;
-}
 
 class MunicipalityReports : public ::testing::TestWithParam<std::string> {
   protected:
@@ -63,7 +46,7 @@ class MunicipalityReports : public ::testing::TestWithParam<std::string> {
         reports::exportReport(*run.report, reports::ExportFormat::Csv, path);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QList<QStringList> lines = parseCsv(QString::fromUtf8(file.readAll()));
+        QList<QStringList> lines = parseCsv(QString::fromUtf8(file.readAll()), CsvCells::Trimmed);
         while (!lines.isEmpty() && !lines.takeFirst().contains("UF/Município")) {
         }
         return lines;

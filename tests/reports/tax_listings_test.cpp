@@ -5,10 +5,10 @@
 #include "reports/tfrel_tx_flo.h"
 
 #include "support/builders.h"
+#include "support/csv.h"
 #include "support/testdb.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace brasalis;
@@ -18,23 +18,6 @@ namespace {
 
 const QDate kDay(2026, 3, 10);
 const QDateTime kMorning(kDay, QTime(8, 0));
-
-// The exporter's CSV, each cell trimmed (quoted cells may hold commas).
-QList<QStringList> parseCsv(const QString& text) {
-    static const QRegularExpression cell(R"re("((?:[^"]|"")*)"|([^,]*))re");
-    QList<QStringList> lines;
-    for (const QString& raw : text.split("\r\n", Qt::SkipEmptyParts)) {
-        QStringList cells;
-        for (qsizetype pos = 0; pos <= raw.size();) {
-            const auto m = cell.match(raw, pos, QRegularExpression::NormalMatch,
-                                      QRegularExpression::AnchorAtOffsetMatchOption);
-            cells << (m.capturedLength(1) ? m.captured(1).replace("\"\"", "\"") : m.captured(2)).trimmed();
-            pos = m.capturedEnd() + 1;
-        }
-        lines << cells;
-    }
-    return lines;
-}
 
 class TaxListings : public ::testing::TestWithParam<std::string> {
   protected:
@@ -72,7 +55,7 @@ class TaxListings : public ::testing::TestWithParam<std::string> {
         reports::exportReport(*run.report, reports::ExportFormat::Csv, path);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QList<QStringList> lines = parseCsv(QString::fromUtf8(file.readAll()));
+        QList<QStringList> lines = parseCsv(QString::fromUtf8(file.readAll()), CsvCells::Trimmed);
         while (!lines.isEmpty() && lines.takeFirst().value(0) != "Nro NFE") {
         }
         return lines;

@@ -6,6 +6,7 @@
 #include "data/tdm.h"
 #include "shell/appcontext.h"
 #include "support/builders.h"
+#include "support/csv.h"
 #include "support/fakes.h"
 #include "support/testdb.h"
 
@@ -26,37 +27,6 @@ const QDate kDay(2026, 3, 10);
 
 QDateTime at(const QDate& day, const QTime& time = QTime(10, 0)) {
     return QDateTime(day, time);
-}
-
-// Splits the exporter's CSV: quoted fields may hold commas and doubled quotes.
-QList<QStringList> parseCsv(const QString& text) {
-    QList<QStringList> lines;
-    for (const QString& raw : text.split("\r\n", Qt::SkipEmptyParts)) {
-        QStringList fields;
-        QString field;
-        bool quoted = false;
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            const QChar c = raw[i];
-            if (quoted) {
-                if (c == '"' && i + 1 < raw.size() && raw[i + 1] == '"')
-                    field += raw[++i];
-                else if (c == '"')
-                    quoted = false;
-                else
-                    field += c;
-            } else if (c == '"') {
-                quoted = true;
-            } else if (c == ',') {
-                fields << field;
-                field.clear();
-            } else {
-                field += c;
-            }
-        }
-        fields << field;
-        lines << fields;
-    }
-    return lines;
 }
 
 class DailyReceivingReport : public ::testing::TestWithParam<std::string> {
