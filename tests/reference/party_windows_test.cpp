@@ -80,7 +80,7 @@ class PartyWindows : public SimpleWindowTest {
 };
 
 TEST_P(PartyWindows, QuotaHoldersWindowRereadsOnCreationAndShowsItsColumns) {
-    open();
+    openModule();
     // Saved after the data module opened the table, as from another workstation.
     insertRow(db(), "cotista",
               {{"Num_cota", 12},
@@ -108,7 +108,7 @@ TEST_P(PartyWindows, QuotaHolderTypedInTheGridIsStoredOnlyWithEveryRequiredColum
         {{"7", "", "JO", "1,5"}, "Field 'Nom_cotista' must have a value"},
         {{"7", "JOAO", "JO", "1,5"}, ""},
     };
-    open();
+    openModule();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cells.join('|').toStdString());
         dialogs.clear();
@@ -134,7 +134,7 @@ TEST_P(PartyWindows, QuotaHolderTypedInTheGridIsStoredOnlyWithEveryRequiredColum
 TEST_P(PartyWindows, ClosingTheQuotaHoldersDropsUnsavedChangesAndKeepsTheTableOpen) {
     insertRow(db(), "cotista",
               {{"Num_cota", 1}, {"Nom_cotista", "ANA"}, {"Nom_cotista_red", "ANA"}, {"Per_comissao", 1.0}});
-    open();
+    openModule();
     QPointer<reference::TFCotista> w = create<reference::TFCotista>("TFCotista");
     activate(*w);
     typeInCell(*w->grid(), 0, 1, "OUTRA");
@@ -149,7 +149,7 @@ TEST_P(PartyWindows, ClosingTheQuotaHoldersDropsUnsavedChangesAndKeepsTheTableOp
 
 TEST_P(PartyWindows, ContractorsWindowOpensOnTheListsWithTheCurrentContractorInEdit) {
     contractorsWithKilns();
-    open();
+    openModule();
     dm->TEmpreiteiros().last(); // where a previous window left it: reopening starts from the first
     auto* w = create<reference::TFEmpreiteiro>("TFEmpreiteiro");
     ASSERT_NE(w, nullptr);
@@ -180,7 +180,7 @@ TEST_P(PartyWindows, ContractorsWindowOpensOnTheListsWithTheCurrentContractorInE
 
 TEST_P(PartyWindows, CodigoLooksUpTheContractorAndAnUnknownCodeKeepsTheCurrentOne) {
     contractorsWithKilns();
-    open();
+    openModule();
     auto* w = create<reference::TFEmpreiteiro>("TFEmpreiteiro");
     activate(*w);
     child<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
@@ -212,7 +212,7 @@ TEST_P(PartyWindows, CodigoLooksUpTheContractorAndAnUnknownCodeKeepsTheCurrentOn
 
 TEST_P(PartyWindows, NewContractorTakesTheTypedCodeAndIsSavedOnEnteringCodigoAgain) {
     contractorsWithKilns();
-    open();
+    openModule();
     auto* w = create<reference::TFEmpreiteiro>("TFEmpreiteiro");
     activate(*w);
     child<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
@@ -236,7 +236,7 @@ TEST_P(PartyWindows, NewContractorTakesTheTypedCodeAndIsSavedOnEnteringCodigoAga
 
 TEST_P(PartyWindows, ContractorWithKilnsCannotBeDeleted) {
     contractorsWithKilns();
-    open();
+    openModule();
     auto* w = create<reference::TFEmpreiteiro>("TFEmpreiteiro");
     activate(*w);
     child<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
@@ -261,7 +261,7 @@ TEST_P(PartyWindows, ContractorWithKilnsCannotBeDeleted) {
 
 TEST_P(PartyWindows, KilnTypedInTheGridBelongsToTheCurrentContractor) {
     contractorsWithKilns();
-    open();
+    openModule();
     auto* w = create<reference::TFEmpreiteiro>("TFEmpreiteiro");
     activate(*w);
     child<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
@@ -300,7 +300,7 @@ TEST_P(PartyWindows, PickReturnsTheContractorAndKilnTheWindowStoodOn) {
         {"close box", CloseBox, ""},
     };
     contractorsWithKilns();
-    open();
+    openModule();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool seen = false;
@@ -366,7 +366,7 @@ TEST_P(PartyWindows, PickReturnsTheContractorAndKilnTheWindowStoodOn) {
 }
 
 TEST_P(PartyWindows, ClosingWithAContractorThatCannotBeSavedKeepsTheWindowOpen) {
-    open();
+    openModule();
     QPointer<reference::TFEmpreiteiro> w = create<reference::TFEmpreiteiro>("TFEmpreiteiro");
     activate(*w);
     // An empty table: the window starts a new contractor; left untouched it is dropped on closing.

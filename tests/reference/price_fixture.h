@@ -1,10 +1,7 @@
 #pragma once
 // The data module on a fresh database and the helpers to drive the price, income-tax and parameters
 // windows as the user does.
-#include "data/tdm.h"
-#include "shell/appcontext.h"
-#include "support/fakes.h"
-#include "support/testdb.h"
+#include "support/modulefixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,26 +12,9 @@
 
 namespace brasalis::test {
 
-class PriceWindowTest : public ::testing::TestWithParam<std::string> {
+class PriceWindowTest : public ::testing::TestWithParam<std::string>, protected ModuleFixture {
   protected:
-    TestDatabase t{GetParam(), Setup::TablesOnly};
-    FakeDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2026, 6, 1), QTime(14, 5, 9))};
-    CapturingTextPrinter printer;
-    FakeProcessRunner processes;
-    std::unique_ptr<data::TDm> dm;
-    std::unique_ptr<shell::AppContext> context;
-
-    QSqlDatabase db() const { return t.db(); }
-    // Rows are written first: the module reads the small tables when it opens them.
-    shell::AppContext& openModule() {
-        dm = std::make_unique<data::TDm>(db(), data::CompanySettings{}, dialogs, clock);
-        dm->openAll();
-        context = std::make_unique<shell::AppContext>(shell::AppContext{
-            *dm, shell::Services{dialogs, clock, printer, processes, platform::CurrentPrinter::instance()},
-            shell::Session{}});
-        return *context;
-    }
+    PriceWindowTest() : ModuleFixture(GetParam()) {}
 
     static void activate(QWidget& window) {
         window.show();

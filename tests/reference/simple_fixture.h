@@ -1,10 +1,7 @@
 #pragma once
 // A data module on a fresh test database with scripted seams, and the user's gestures on grids.
-#include "data/tdm.h"
-#include "shell/appcontext.h"
 #include "support/builders.h"
-#include "support/fakes.h"
-#include "support/testdb.h"
+#include "support/modulefixture.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -13,26 +10,9 @@
 
 namespace brasalis::test {
 
-class SimpleWindowTest : public ::testing::TestWithParam<std::string> {
+class SimpleWindowTest : public ::testing::TestWithParam<std::string>, protected ModuleFixture {
   protected:
-    TestDatabase t{GetParam(), Setup::TablesOnly};
-    FakeDialogs dialogs;
-    FixedClock clock;
-    CapturingTextPrinter printer;
-    FakeProcessRunner processes;
-    std::unique_ptr<data::TDm> dm;
-    std::unique_ptr<shell::AppContext> context;
-
-    QSqlDatabase db() const { return t.db(); }
-    // Fixture rows are written first: the module reads the small tables when it opens them.
-    shell::AppContext& open() {
-        dm = std::make_unique<data::TDm>(db(), data::CompanySettings{}, dialogs, clock);
-        dm->openAll();
-        context = std::make_unique<shell::AppContext>(shell::AppContext{
-            *dm, shell::Services{dialogs, clock, printer, processes, platform::CurrentPrinter::instance()},
-            shell::Session{}});
-        return *context;
-    }
+    SimpleWindowTest() : ModuleFixture(GetParam()) {}
 
     // Shows the window and makes it the active one, as the user's click would.
     static void activate(QWidget& window) {

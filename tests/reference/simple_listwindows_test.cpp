@@ -33,7 +33,7 @@ class SimpleListWindows : public SimpleWindowTest {
 };
 
 TEST_P(SimpleListWindows, EachMenuEntryOpensItsWindowWithCaptionAndColumns) {
-    open();
+    openModule();
     const struct {
         const char* className;
         const char* caption;
@@ -61,7 +61,7 @@ TEST_P(SimpleListWindows, EachMenuEntryOpensItsWindowWithCaptionAndColumns) {
 }
 
 TEST_P(SimpleListWindows, RowTypedInTheGridIsStoredByThePostButton) {
-    open();
+    openModule();
     std::unique_ptr<QWidget> w = create("TFClassif");
     reference::ListWindow& window = list(*w);
     activate(window);
@@ -79,7 +79,7 @@ TEST_P(SimpleListWindows, RowTypedInTheGridIsStoredByThePostButton) {
 }
 
 TEST_P(SimpleListWindows, EmptyRequiredColumnIsRefusedAndTheRowStaysInEdit) {
-    open();
+    openModule();
     const struct {
         const char* className;
         int typedColumn; // -1: nothing typed
@@ -110,7 +110,7 @@ TEST_P(SimpleListWindows, EmptyRequiredColumnIsRefusedAndTheRowStaysInEdit) {
 
 TEST_P(SimpleListWindows, ClosingDropsUnsavedChangesAndKeepsTheTableForOtherLists) {
     insertRow(db(), "Naturezas", {{"Codigo", "5101"}, {"Nome", "VENDA"}});
-    open();
+    openModule();
     std::unique_ptr<QWidget> w = create("TFNatureza");
     reference::ListWindow& window = list(*w);
     activate(window);
@@ -130,7 +130,7 @@ TEST_P(SimpleListWindows, ClosingDropsUnsavedChangesAndKeepsTheTableForOtherList
 }
 
 TEST_P(SimpleListWindows, DepositsAreRereadOnCreationAndATableClosedElsewhereIsReopened) {
-    open();
+    openModule();
     // Written by another workstation after the module read the table.
     insertRow(db(), "deposito", {{"DES_DEPOSITO", "PATIO NORTE"}});
     insertRow(db(), "classe", {{"DES_CLASSE", "NATIVO"}});
@@ -146,7 +146,7 @@ TEST_P(SimpleListWindows, DepositsAreRereadOnCreationAndATableClosedElsewhereIsR
 
 TEST_P(SimpleListWindows, DepositsEnterSavesAndStartsANewRowEscapeDropsIt) {
     insertRow(db(), "deposito", {{"DES_DEPOSITO", "GERAL"}});
-    open();
+    openModule();
     std::unique_ptr<QWidget> w = create("TFdeposito");
     reference::ListWindow& window = list(*w);
     activate(window);

@@ -51,7 +51,7 @@ class SimpleNaturezaSearch : public SimpleWindowTest {
              {std::pair{"5151", "Transporte de carvão"}, std::pair{"1101", "COMPRA PARA USO"},
               std::pair{"5910", "REMESSA"}, std::pair{"5102", "VENDA DE MUDAS"}})
             insertRow(db(), "Naturezas", {{"Codigo", codigo}, {"Nome", nome}});
-        window = std::make_unique<reference::TFNaturezaPesq>(open());
+        window = std::make_unique<reference::TFNaturezaPesq>(openModule());
         activate(*window);
     }
     QStringList shown(int c) const { return column(*window->grid(), c); }

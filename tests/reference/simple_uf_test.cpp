@@ -25,7 +25,7 @@ class SimpleStates : public SimpleWindowTest {
         insertState(db(), "SP", "SAO PAULO");
         insertMunicipality(db(), "MG", "BELO HORIZONTE", "3106200");
         insertMunicipality(db(), "MG", "CONTAGEM", "3118601");
-        window = std::make_unique<reference::TFUF>(open());
+        window = std::make_unique<reference::TFUF>(openModule());
         activate(*window);
     }
     QLineEdit* box(const char* name) const { return window->findChild<QLineEdit*>(QLatin1String(name)); }

@@ -76,7 +76,7 @@ TEST_P(QuotaInvoiceWindows, QuotaHolderWindowOffersTheHoldersAndLeavesTheSharedT
     insertRow(db(), "cotista",
               {{"Nom_cotista", "ANA"}, {"Nom_cotista_red", "ANA"}, {"Per_comissao", 2}, {"Num_cota", 7}});
     entry(1, "ZECA", 7, "MG", "SETE LAGOAS");
-    open();
+    openModule();
     dm->Cotista().open();
 
     for (const QString& className : {QStringLiteral("TFRel_cotista"), QStringLiteral("TFRel_cotista2")}) {
@@ -115,7 +115,7 @@ TEST_P(QuotaInvoiceWindows, SupplierWindowFillsMunicipalitiesWhenLeavingTheState
     insertRow(db(), "classe", {{"DES_CLASSE", "NATIVO"}});
     insertRow(db(), "classe", {{"DES_CLASSE", "EUCALIPTO"}});
     entry(1, "", 0, "MG", "SETE LAGOAS");
-    open();
+    openModule();
     create("TFRel_Nfe_Forn");
     activate(*window);
 
