@@ -5,6 +5,7 @@
 #include "shell/windowregistry.h"
 #include "support/builders.h"
 #include "support/fakes.h"
+#include "support/modulefixture.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -34,19 +35,13 @@ struct OpenedWindow {
     QVariant storedName;
 };
 
-class TFcompraTest : public ::testing::TestWithParam<std::string> {
+// The fixed clock stands on 01/06/2026.
+class TFcompraTest : public ::testing::TestWithParam<std::string>, protected test::ModuleFixture {
   protected:
-    test::TestDatabase t{GetParam(), test::Setup::TablesOnly};
-    test::FakeDialogs dialogs;
-    test::FixedClock clock; // 01/06/2026
-    test::CapturingTextPrinter printer;
-    test::FakeProcessRunner processes;
-    std::unique_ptr<data::TDm> dm;
-    std::unique_ptr<shell::AppContext> context;
     std::unique_ptr<receiving::TFcompra> window;
     QList<OpenedWindow> opened;
 
-    TFcompraTest() {
+    TFcompraTest() : ModuleFixture(GetParam()) {
         test::insertState(t.db(), "MG", "MINAS GERAIS");
         test::insertState(t.db(), "BA", "BAHIA");
         test::insertMunicipality(t.db(), "MG", "CURVELO", "3120904");
@@ -83,13 +78,7 @@ class TFcompraTest : public ::testing::TestWithParam<std::string> {
     receiving::TFcompra& open() {
         data::CompanySettings settings;
         settings.produtosCodCarvao = "000123";
-        dm = std::make_unique<data::TDm>(t.db(), settings, dialogs, clock);
-        dm->openAll();
-        context = std::make_unique<shell::AppContext>(shell::AppContext{
-            *dm,
-            shell::Services{dialogs, clock, printer, processes, platform::CurrentPrinter::instance()},
-            {}});
-        window = std::make_unique<receiving::TFcompra>(*context);
+        window = std::make_unique<receiving::TFcompra>(openModule(settings));
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
