@@ -7,6 +7,7 @@
 #include "shell/windowregistry.h"
 #include "support/builders.h"
 #include "support/fakes.h"
+#include "support/modulefixture.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -20,24 +21,18 @@ using namespace brasalis::test;
 
 namespace {
 
-class MunicipalityTaxWindows : public ::testing::TestWithParam<std::string> {
+class MunicipalityTaxWindows : public ::testing::TestWithParam<std::string>, protected ModuleFixture {
   protected:
-    TestDatabase t{GetParam(), Setup::TablesOnly};
-    FakeDialogs dialogs;
-    FixedClock clock;
-    CapturingTextPrinter printer;
-    FakeProcessRunner processes;
-    data::TDm dm{t.db(), data::CompanySettings{}, dialogs, clock};
-    shell::AppContext context{
-        dm, {dialogs, clock, printer, processes, platform::CurrentPrinter::instance()}, {}};
-
-    MunicipalityTaxWindows() { reports::registerMunicipalityTaxReports(); }
+    MunicipalityTaxWindows() : ModuleFixture(GetParam()) {
+        reports::registerMunicipalityTaxReports();
+        openModule();
+    }
 
     QPointer<reports::SelectionWindow> open(const QString& className) {
         const auto factory = shell::WindowRegistry::factory(className);
         EXPECT_TRUE(bool(factory)) << className.toStdString();
         if (!factory) return nullptr;
-        auto* window = qobject_cast<reports::SelectionWindow*>(factory(context, nullptr));
+        auto* window = qobject_cast<reports::SelectionWindow*>(factory(*context, nullptr));
         EXPECT_NE(window, nullptr);
         return window;
     }
