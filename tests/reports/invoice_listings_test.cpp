@@ -6,9 +6,9 @@
 #include "reports/tfrel_nfe_forn.h"
 
 #include "support/builders.h"
+#include "support/reportoutput.h"
 #include "support/testdb.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -47,16 +47,7 @@ class InvoiceListings : public ::testing::TestWithParam<std::string> {
 
     // The pages of the text export, each as its lines.
     QList<QStringList> pages(const ReportRun& run) {
-        EXPECT_TRUE(run.report.has_value()) << run.noDataMessage.toStdString();
-        if (!run.report) return {};
-        const QString path = out.filePath("report.txt");
-        reports::exportReport(*run.report, reports::ExportFormat::Text, path);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QList<QStringList> result;
-        for (const QString& page : QString::fromUtf8(file.readAll()).split("\f\n", Qt::SkipEmptyParts))
-            result << page.split('\n', Qt::SkipEmptyParts);
-        return result;
+        return textPages(exportedText(run, reports::ExportFormat::Text, out.filePath("report.txt")));
     }
 };
 

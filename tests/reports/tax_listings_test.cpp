@@ -5,10 +5,9 @@
 #include "reports/tfrel_tx_flo.h"
 
 #include "support/builders.h"
-#include "support/csv.h"
+#include "support/reportoutput.h"
 #include "support/testdb.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 using namespace brasalis;
@@ -48,14 +47,9 @@ class TaxListings : public ::testing::TestWithParam<std::string> {
     QList<QStringList> body(const reports::ReportBuilder& build) {
         reports::ReportInput input{
             t.db(), "SIDERURGICA TESTE", {kDay, kDay}, {}, QDateTime(kDay, QTime(9, 0))};
-        const reports::ReportRun run = build(input);
-        EXPECT_TRUE(run.report.has_value()) << run.noDataMessage.toStdString();
-        if (!run.report) return {};
-        const QString path = out.filePath("report.csv");
-        reports::exportReport(*run.report, reports::ExportFormat::Csv, path);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QList<QStringList> lines = parseCsv(QString::fromUtf8(file.readAll()), CsvCells::Trimmed);
+        QList<QStringList> lines =
+            parseCsv(exportedText(build(input), reports::ExportFormat::Csv, out.filePath("report.csv")),
+                     CsvCells::Trimmed);
         while (!lines.isEmpty() && lines.takeFirst().value(0) != "Nro NFE") {
         }
         return lines;

@@ -6,12 +6,11 @@
 #include "data/tdm.h"
 #include "shell/appcontext.h"
 #include "support/builders.h"
-#include "support/csv.h"
 #include "support/fakes.h"
+#include "support/reportoutput.h"
 #include "support/testdb.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -211,13 +210,7 @@ class DailyReceivingReport : public ::testing::TestWithParam<std::string> {
     }
 
     QList<QStringList> csv(const ReportRun& run) {
-        EXPECT_TRUE(run.report.has_value()) << run.noDataMessage.toStdString();
-        if (!run.report) return {};
-        const QString path = out.filePath("entrada.csv");
-        reports::exportReport(*run.report, reports::ExportFormat::Csv, path);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return parseCsv(QString::fromUtf8(file.readAll()));
+        return parseCsv(exportedText(run, reports::ExportFormat::Csv, out.filePath("entrada.csv")));
     }
 };
 

@@ -1,6 +1,25 @@
-#include "support/csv.h"
+#include "support/reportoutput.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
 
 namespace brasalis::test {
+
+QString exportedText(const reports::ReportRun& run, reports::ExportFormat format, const QString& path) {
+    EXPECT_TRUE(run.report.has_value()) << run.noDataMessage.toStdString();
+    if (!run.report) return {};
+    reports::exportReport(*run.report, format, path);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QList<QStringList> textPages(const QString& text) {
+    QList<QStringList> pages;
+    for (const QString& page : text.split("\f\n", Qt::SkipEmptyParts))
+        pages << page.split('\n', Qt::SkipEmptyParts);
+    return pages;
+}
 
 QList<QStringList> parseCsv(const QString& text, CsvCells cells) {
     QList<QStringList> lines;
