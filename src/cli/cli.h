@@ -1,5 +1,6 @@
 #pragma once
 // brasalis-cli: the unattended jobs. Each command lives in its own file and is listed in commands.cpp.
+#include "common/error.h"
 #include "data/database.h"
 #include "data/tdm.h"
 
@@ -14,16 +15,13 @@ namespace brasalis::cli {
 enum ExitCode { Done = 0, Failure = 1, WrongUsage = 2, NothingToDo = 3 };
 
 // Ends a command with an exit status and a message for standard error.
-class CliError : public std::runtime_error {
+class CliError : public common::Error {
   public:
-    CliError(ExitCode code, const QString& message)
-        : std::runtime_error(message.toStdString()), m_code(code), m_message(message) {}
+    CliError(ExitCode code, const QString& message) : common::Error(message), m_code(code) {}
     ExitCode code() const { return m_code; }
-    const QString& message() const { return m_message; }
 
   private:
     ExitCode m_code;
-    QString m_message;
 };
 
 struct Context {

@@ -26,9 +26,6 @@ bool parseDate(const QString& text, QDate& date, QString& rest) {
 
 } // namespace
 
-ConversionError::ConversionError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
-
 int toInteger(const QString& text) {
     static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
     if (!re.match(text).hasMatch()) fail("'%1' is not a valid integer value", text);

@@ -1,5 +1,7 @@
 #pragma once
 // Strict conversions of typed texts, failing with the messages the users know from the old system.
+#include "common/error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -7,13 +9,9 @@
 
 namespace brasalis::common {
 
-class ConversionError : public std::runtime_error {
+class ConversionError : public Error {
   public:
-    explicit ConversionError(const QString& message);
-    const QString& message() const { return message_; }
-
-  private:
-    QString message_;
+    explicit ConversionError(const QString& message) : Error(message) {}
 };
 
 // Surrounding blanks are ignored; an optional sign; 32-bit range.

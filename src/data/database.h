@@ -1,5 +1,7 @@
 #pragma once
 // Connections to a company database and the few things that differ between SQLite and PostgreSQL.
+#include "common/error.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,13 +14,9 @@ namespace brasalis::data {
 enum class Dialect { SQLite, PostgreSQL, Odbc };
 
 // A database failure or a refused operation, with the message to show the user (Portuguese).
-class DataError : public std::runtime_error {
+class DataError : public common::Error {
 public:
-    explicit DataError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit DataError(const QString& message) : common::Error(message) {}
 };
 
 // Thrown by a table event to abandon an operation after it has shown its own message.

@@ -1,6 +1,7 @@
 #pragma once
 // Plain-text print jobs: documents on pre-printed forms are lines of text in a fixed-pitch font,
 // positioned by line counts and blank padding.
+#include "common/error.h"
 #include "platform/currentprinter.h"
 
 #include <QString>
@@ -12,14 +13,9 @@ class QPagedPaintDevice;
 namespace brasalis::platform {
 
 // A print job that could not be done, with the message to show the user.
-class PrintError : public std::runtime_error {
+class PrintError : public common::Error {
   public:
-    explicit PrintError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-  private:
-    QString m_message;
+    explicit PrintError(const QString& message) : common::Error(message) {}
 };
 
 class TextPrinter {

@@ -25,7 +25,7 @@
 namespace brasalis::receiving {
 
 using data::Dataset;
-using shell::DbNavigator;
+using forms::DbNavigator;
 
 namespace {
 
@@ -168,7 +168,7 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     auto* cotista = new QLineEdit(carga);
     cotista->setObjectName(QStringLiteral("Nom_cotista"));
     cg->addWidget(cotista, 2, 2);
-    m_edits.insert("Nom_cotista", new shell::FieldEdit(cotista, e, "Nom_cotista", m_dialogs, this));
+    m_edits.insert("Nom_cotista", new forms::FieldEdit(cotista, e, "Nom_cotista", m_dialogs, this));
     m_edits["Nom_cotista"]->setReadOnly(true);
     cotista->setFocusPolicy(Qt::NoFocus);
     main->addWidget(carga);
@@ -270,7 +270,7 @@ QLineEdit* TFcompra::addEdit(QGroupBox* group, QGridLayout* grid, int row, int c
     auto* edit = new QLineEdit(group);
     edit->setObjectName(column);
     grid->addWidget(edit, row + 1, col);
-    auto* binding = new shell::FieldEdit(edit, m_entry.entries(), column, m_dialogs, this);
+    auto* binding = new forms::FieldEdit(edit, m_entry.entries(), column, m_dialogs, this);
     binding->setUpperCase(upper);
     if (maxLength > 0) edit->setMaxLength(maxLength);
     if (m_entry.entries().field(column).isLookup()) {
@@ -290,7 +290,7 @@ QComboBox* TFcompra::addLookup(QGroupBox* group, QGridLayout* grid, int row, int
     auto* box = new QComboBox(group);
     box->setObjectName(column);
     grid->addWidget(box, row + 1, col);
-    auto* binding = new shell::FieldLookup(box, m_entry.entries(), column, list, listColumn, m_dialogs, this);
+    auto* binding = new forms::FieldLookup(box, m_entry.entries(), column, list, listColumn, m_dialogs, this);
     m_lookups.insert(column, binding);
     m_tabOrder << box;
     if (listColumn == QLatin1String("COD_UF")) {
@@ -300,7 +300,7 @@ QComboBox* TFcompra::addLookup(QGroupBox* group, QGridLayout* grid, int row, int
             run([&] { m_entry.moveToState(m_entry.entries().field(column).asString()); });
             statesChanged();
         };
-        connect(binding, &shell::FieldLookup::committed, this, chosen);
+        connect(binding, &forms::FieldLookup::committed, this, chosen);
         connect(box, &QComboBox::activated, this, [binding, chosen] {
             if (binding->commit()) chosen();
         });
@@ -309,7 +309,7 @@ QComboBox* TFcompra::addLookup(QGroupBox* group, QGridLayout* grid, int row, int
         const auto chosen = [this, code] {
             if (auto* e = m_edits.value(code)) e->refresh();
         };
-        connect(binding, &shell::FieldLookup::committed, this, chosen);
+        connect(binding, &forms::FieldLookup::committed, this, chosen);
         connect(box, &QComboBox::activated, this, [binding, chosen] {
             if (binding->commit()) chosen();
         });
@@ -449,9 +449,9 @@ void TFcompra::storePersonType(const PersonType& type) {
 }
 
 void TFcompra::refreshFields() {
-    for (shell::FieldEdit* f : std::as_const(m_edits))
+    for (forms::FieldEdit* f : std::as_const(m_edits))
         f->refresh();
-    for (shell::FieldLookup* l : std::as_const(m_lookups))
+    for (forms::FieldLookup* l : std::as_const(m_lookups))
         l->refresh();
     showQuota();
     showPersonTypes();
@@ -471,7 +471,7 @@ void TFcompra::statesChanged() {
 bool TFcompra::commitFocused() {
     QWidget* focused = QApplication::focusWidget();
     if (!focused) return true;
-    for (shell::FieldEdit* f : std::as_const(m_edits))
+    for (forms::FieldEdit* f : std::as_const(m_edits))
         if (f->edit() == focused) return f->commit();
     return true;
 }

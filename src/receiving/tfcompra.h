@@ -2,7 +2,8 @@
 // The charcoal entry window: one truckload at a time, found or created by its ticket number.
 #include "receiving/charcoalentry.h"
 #include "shell/appcontext.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 
 #include <QHash>
 #include <QWidget>
@@ -72,8 +73,8 @@ class TFcompra : public QWidget {
     platform::Dialogs& m_dialogs;
     CharcoalEntry m_entry;
     QLineEdit* m_ticket = nullptr;
-    QHash<QString, shell::FieldEdit*> m_edits;
-    QHash<QString, shell::FieldLookup*> m_lookups;
+    QHash<QString, forms::FieldEdit*> m_edits;
+    QHash<QString, forms::FieldLookup*> m_lookups;
     QList<QWidget*> m_tabOrder;
     PersonType m_transporterType, m_producerType;
     QGroupBox* m_producerGroup = nullptr;
@@ -81,7 +82,7 @@ class TFcompra : public QWidget {
     QRadioButton* m_cif = nullptr;
     QRadioButton* m_fob = nullptr;
     QComboBox* m_quota = nullptr;
-    shell::DbNavigator* m_navigator = nullptr;
+    forms::DbNavigator* m_navigator = nullptr;
     QPushButton* m_municipioButton = nullptr;
     bool m_closing = false;
     bool m_updating = false;

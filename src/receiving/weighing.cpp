@@ -4,17 +4,33 @@
 #include "data/database.h"
 #include "data/dataset.h"
 
+#include <stdexcept>
+
 namespace brasalis::receiving {
 
 using common::Currency;
 using common::Rounding;
 
 const QString kZeroVolumeMessage = QStringLiteral("Divisão por zero: informe a quantidade em m3");
+const QString kTooLargeWeight = QStringLiteral("Valor grande demais: confira o peso bruto, a tara e a moinha");
+const QString kTooLargeDensity =
+    QStringLiteral("Valor grande demais: confira o peso líquido, a quantidade em m3 e a umidade");
 
 namespace {
 
 Currency fourDecimals(double value) {
     return Currency::fromDouble(value, Rounding::HalfEven);
+}
+
+// A number typed beyond what exact money holds (16 digits in a weight) is the operator's typing
+// error, told as such, not a failure of the program.
+template <typename F> auto exactly(const QString& message, F&& compute) {
+    try {
+        return compute();
+    } catch (const std::out_of_range&) {
+    } catch (const std::overflow_error&) {
+    }
+    throw data::DataError(message);
 }
 
 } // namespace
@@ -53,8 +69,10 @@ double humidityTolerance(const QSqlDatabase& db, const QDate& day) {
 }
 
 void computeNetWeight(data::Dataset& entry) {
-    const qint64 net = netWeight(entry.field("QTD_KG_BRUTO").asFloat(), entry.field("QTD_KG_TARA").asFloat(),
-                                 entry.field("Moinha").asFloat());
+    const qint64 net = exactly(kTooLargeWeight, [&] {
+        return netWeight(entry.field("QTD_KG_BRUTO").asFloat(), entry.field("QTD_KG_TARA").asFloat(),
+                         entry.field("Moinha").asFloat());
+    });
     entry.setValue("QTD_KG_CARGA", double(net));
 }
 
@@ -66,9 +84,10 @@ void computeLoadValue(data::Dataset& entry) {
 void computeDensity(data::Dataset& entry, const QDate& today) {
     const QDateTime date = entry.field("DAT_ENTRADA").asDateTime();
     const double tolerance = humidityTolerance(entry.database(), date.isValid() ? date.date() : today);
-    const std::optional<double> density =
-        correctedDensity(entry.field("QTD_KG_CARGA").asFloat(), entry.field("QTD_M3").asFloat(),
-                         entry.field("PER_UMIDADE").asFloat(), tolerance);
+    const std::optional<double> density = exactly(kTooLargeDensity, [&] {
+        return correctedDensity(entry.field("QTD_KG_CARGA").asFloat(), entry.field("QTD_M3").asFloat(),
+                                entry.field("PER_UMIDADE").asFloat(), tolerance);
+    });
     if (!density) throw data::DataError(kZeroVolumeMessage);
     entry.setValue("Qtd_kg_m3", *density);
 }

@@ -14,6 +14,9 @@ namespace brasalis::receiving {
 
 // Shown when the density is asked of a load without volume; the density keeps its value.
 extern const QString kZeroVolumeMessage;
+// Shown when a weight, volume or humidity is beyond what the exact computation holds.
+extern const QString kTooLargeWeight;
+extern const QString kTooLargeDensity;
 
 // Gross, tare and fines each rounded to whole kilograms (half to even); may be negative.
 qint64 netWeight(double gross, double tare, double fines);
@@ -30,6 +33,7 @@ std::optional<double> correctedDensity(double netWeight, double volume, double h
 double humidityTolerance(const QSqlDatabase& db, const QDate& day);
 
 // The same computations on the current row of an entry table object, written into its result columns.
+// Throws DataError(kTooLargeWeight) for weights beyond 15 digits.
 void computeNetWeight(data::Dataset& entry);
 void computeLoadValue(data::Dataset& entry);
 // Throws DataError(kZeroVolumeMessage) and leaves Qtd_kg_m3 as it was when the volume is zero.

@@ -1,7 +1,8 @@
 #include "reference/tfcotista.h"
 
 #include "data/tdm.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 
 #include <QApplication>
 
@@ -17,7 +18,7 @@ TFCotista::TFCotista(shell::AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("TFCotista"));
     setAttribute(Qt::WA_DeleteOnClose);
     // The navigator's buttons take no focus: a cell being typed is written before they act.
-    navigator()->beforeAction = [grid = grid()](shell::DbNavigator::Button) {
+    navigator()->beforeAction = [grid = grid()](forms::DbNavigator::Button) {
         grid->finishEditing(true);
         return true;
     };

@@ -3,9 +3,11 @@
 #include "data/datasetmodel.h"
 #include "data/tdm.h"
 #include "reference/listwindow.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 #include "shell/windowregistry.h"
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -137,7 +139,7 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     for (const auto& [field, label] : bound) {
         auto* edit = new QLineEdit(editPage);
         edit->setObjectName(field);
-        m_fields << new shell::FieldEdit(edit, m_contractors, field, dialogs);
+        m_fields << new forms::FieldEdit(edit, m_contractors, field, dialogs);
         form->addRow(label, edit);
         setTabOrder(previous, edit);
         previous = edit;
@@ -145,7 +147,7 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
 
     auto* kilnGroup = new QGroupBox(QStringLiteral("Carvoarias"), editPage);
     kilnGroup->setObjectName(QStringLiteral("GroupBox1"));
-    m_kilnNavigator = new shell::DbNavigator(dialogs, kilnGroup);
+    m_kilnNavigator = new forms::DbNavigator(dialogs, kilnGroup);
     m_kilnNavigator->setObjectName(QStringLiteral("DBNavigator2"));
     m_kilnNavigator->setDataset(&m_kilns);
     auto* kilnGrid = new DbGrid(m_kilns, dialogs, kilnGroup);
@@ -158,7 +160,7 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     kilnLayout->addWidget(m_kilnNavigator);
     kilnLayout->addWidget(kilnGrid);
 
-    m_contractorNavigator = new shell::DbNavigator(dialogs, editPage);
+    m_contractorNavigator = new forms::DbNavigator(dialogs, editPage);
     m_contractorNavigator->setObjectName(QStringLiteral("DBNavigator1"));
     m_contractorNavigator->setDataset(&m_contractors);
     auto* sairEdit = new QPushButton(QStringLiteral("&Sair"), editPage);
@@ -185,18 +187,18 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     connect(sairList, &QPushButton::clicked, this, &QWidget::close);
     connect(sairEdit, &QPushButton::clicked, this, &QWidget::close);
 
-    m_kilnNavigator->beforeAction = [kilnGrid](shell::DbNavigator::Button) {
+    m_kilnNavigator->beforeAction = [kilnGrid](forms::DbNavigator::Button) {
         kilnGrid->finishEditing(true);
         return true;
     };
-    m_contractorNavigator->beforeAction = [this, kilnGrid](shell::DbNavigator::Button) {
+    m_contractorNavigator->beforeAction = [this, kilnGrid](forms::DbNavigator::Button) {
         kilnGrid->finishEditing(true);
         // A code typed for a new contractor counts even when the box was not left.
         if (m_contractors.state() == data::DatasetState::Insert && m_code->isModified())
             return run([this] { contractorcode::leave(m_contractors, m_code->text()); });
         return true;
     };
-    connect(m_contractorNavigator, &shell::DbNavigator::clicked, this, [this] {
+    connect(m_contractorNavigator, &forms::DbNavigator::clicked, this, [this] {
         showCode();
         keepEditing();
     });
@@ -293,7 +295,7 @@ bool TFEmpreiteiro::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFEmpreiteiro::saveBeforeClosing() {
     m_grids.last()->finishEditing(true);
-    for (shell::FieldEdit* field : m_fields)
+    for (forms::FieldEdit* field : m_fields)
         if (!field->commit()) return false;
     return run([this] {
         if (m_contractors.state() == data::DatasetState::Insert && m_code->isModified())

@@ -13,14 +13,16 @@ namespace brasalis::data {
 class Dataset;
 }
 
-namespace brasalis::shell {
+namespace brasalis::forms {
 class DbNavigator;
 class FieldEdit;
-} // namespace brasalis::shell
+} // namespace brasalis::forms
+
+namespace brasalis::forms {
+class DbGrid;
+}
 
 namespace brasalis::reference {
-
-class DbGrid;
 
 // The rules behind the unbound "Codigo" box, usable without the window. They throw DataError
 // (a refused save) like the table object does.
@@ -70,10 +72,10 @@ class TFEmpreiteiro : public QWidget {
     data::Dataset& m_kilns;
     QTabWidget* m_tabs;
     QLineEdit* m_code;
-    QList<shell::FieldEdit*> m_fields;
-    QList<DbGrid*> m_grids;
-    shell::DbNavigator* m_contractorNavigator;
-    shell::DbNavigator* m_kilnNavigator;
+    QList<forms::FieldEdit*> m_fields;
+    QList<forms::DbGrid*> m_grids;
+    forms::DbNavigator* m_contractorNavigator;
+    forms::DbNavigator* m_kilnNavigator;
     bool m_activated = false;
     bool m_closing = false;
 };

@@ -2,7 +2,10 @@
 
 #include "data/tdm.h"
 #include "reference/tfpreco.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
+#include "forms/guard.h"
+#include "forms/window.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -19,12 +22,12 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("TFIrenda"));
     setWindowTitle(QStringLiteral("Tabela de Imposto de Renda"));
     platform::Dialogs& dialogs = context.services.dialogs;
-    attemptWrite(dialogs, [this] {
+    forms::guard(dialogs, [this] {
         m_tables.open();
         m_brackets.open();
     });
 
-    auto* navigator = new shell::DbNavigator(dialogs, this);
+    auto* navigator = new forms::DbNavigator(dialogs, this);
     navigator->setObjectName(QStringLiteral("DBNavigator1"));
     navigator->setDataset(&m_tables);
 
@@ -41,7 +44,7 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     for (const auto& f : fields) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(f.column));
-        m_fields << new shell::FieldEdit(edit, m_tables, QString::fromLatin1(f.column), dialogs, this);
+        m_fields << new forms::FieldEdit(edit, m_tables, QString::fromLatin1(f.column), dialogs, this);
         form->addRow(QString::fromUtf8(f.caption), edit);
     }
     m_date = m_fields.first()->edit();
@@ -72,15 +75,15 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
 
 void TFIrenda::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    centreOnScreen(*this);
+    forms::centreOnScreen(*this);
 }
 
 // Brackets refer to their table by its reference date: the header must be stored first, and one
 // that cannot be stored keeps the user in the header.
 void TFIrenda::enterBrackets() {
-    for (shell::FieldEdit* field : m_fields)
+    for (forms::FieldEdit* field : m_fields)
         if (!field->commit()) return;
-    if (m_tables.isEditing() && !attemptWrite(m_context.services.dialogs, [this] { m_tables.post(); }))
+    if (m_tables.isEditing() && !forms::guard(m_context.services.dialogs, [this] { m_tables.post(); }))
         m_date->setFocus(Qt::OtherFocusReason);
 }
 
@@ -89,7 +92,7 @@ void TFIrenda::leaveBrackets() {
         m_grid->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (m_brackets.isEditing() && !attemptWrite(m_context.services.dialogs, [this] { m_brackets.post(); }))
+    if (m_brackets.isEditing() && !forms::guard(m_context.services.dialogs, [this] { m_brackets.post(); }))
         m_grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -10,14 +10,16 @@ namespace brasalis::data {
 class Dataset;
 }
 
-namespace brasalis::shell {
+namespace brasalis::forms {
 class DbNavigator;
 class FieldEdit;
-} // namespace brasalis::shell
+} // namespace brasalis::forms
+
+namespace brasalis::forms {
+class DetailGrid;
+}
 
 namespace brasalis::reference {
-
-class DetailGrid;
 
 class TFIrenda : public QWidget {
     Q_OBJECT
@@ -36,8 +38,8 @@ class TFIrenda : public QWidget {
     data::Dataset& m_tables;
     data::Dataset& m_brackets;
     QLineEdit* m_date;
-    QList<shell::FieldEdit*> m_fields;
-    DetailGrid* m_grid;
+    QList<forms::FieldEdit*> m_fields;
+    forms::DetailGrid* m_grid;
 };
 
 } // namespace brasalis::reference

@@ -2,7 +2,10 @@
 
 #include "data/tdm.h"
 #include "reference/tfpreco.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
+#include "forms/guard.h"
+#include "forms/window.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,7 +43,7 @@ class ChoiceBinding : public QObject {
         data::Field& f = m_dataset.field(m_field);
         if (m_box->currentText() == f.asString()) return true;
         QScopedValueRollback guard(m_updating, true);
-        return attemptWrite(m_dialogs, [&] { f.setAsString(m_box->currentText()); });
+        return forms::guard(m_dialogs, [&] { f.setAsString(m_box->currentText()); });
     }
 
   private:
@@ -80,7 +83,7 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Parametros"));
     platform::Dialogs& dialogs = context.services.dialogs;
     // Reread: another workstation may have changed the row, the states or the municipalities.
-    attemptWrite(dialogs, [this] {
+    forms::guard(dialogs, [this] {
         for (data::Dataset* table : {&m_parametro, &m_states, &m_municipalities}) {
             table->close();
             table->open();
@@ -101,14 +104,14 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
 
     m_state = new QComboBox(this);
     m_state->setObjectName(QStringLiteral("END_EMPRESA_UF"));
-    m_boxes << new shell::FieldLookup(m_state, m_parametro, QStringLiteral("END_EMPRESA_UF"), m_states,
+    m_boxes << new forms::FieldLookup(m_state, m_parametro, QStringLiteral("END_EMPRESA_UF"), m_states,
                                       QStringLiteral("COD_UF"), dialogs, this);
     m_form->addRow(QStringLiteral("Estado"), m_state);
     auto* municipality = new QComboBox(this);
     municipality->setObjectName(QStringLiteral("END_EMPRESA_nom_MUNIC"));
     municipality->setEditable(true);
     m_municipality =
-        new shell::FieldLookup(municipality, m_parametro, QStringLiteral("END_EMPRESA_nom_MUNIC"),
+        new forms::FieldLookup(municipality, m_parametro, QStringLiteral("END_EMPRESA_nom_MUNIC"),
                                m_municipalities, QStringLiteral("NOM_MUNICIPIO"), dialogs, this);
     m_boxes << m_municipality;
     m_form->addRow(QStringLiteral("Município"), municipality);
@@ -148,7 +151,7 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
 QLineEdit* TFParametro::addEdit(const QString& caption, const QString& column, bool upperCase) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(column);
-    auto* binding = new shell::FieldEdit(edit, m_parametro, column, m_context.services.dialogs, this);
+    auto* binding = new forms::FieldEdit(edit, m_parametro, column, m_context.services.dialogs, this);
     binding->setUpperCase(upperCase);
     m_edits << binding;
     m_form->addRow(caption, edit);
@@ -169,7 +172,7 @@ QComboBox* TFParametro::addChoices(const QString& caption, const QString& column
 void TFParametro::followState() {
     if (!m_parametro.isOpen() || !m_states.isOpen()) return;
     const QString state = m_parametro.field(QStringLiteral("END_EMPRESA_UF")).asString();
-    attemptWrite(m_context.services.dialogs, [&] { m_states.locate({QStringLiteral("COD_UF")}, {state}); });
+    forms::guard(m_context.services.dialogs, [&] { m_states.locate({QStringLiteral("COD_UF")}, {state}); });
     m_municipality->reloadItems();
     m_municipalityCode->refresh();
 }
@@ -178,26 +181,26 @@ void TFParametro::countryLeft() {
     if (!m_country->commit()) return;
     const QString code = countryCodeFor(m_parametro.field(QStringLiteral("END_EMPRESA_PAIS")).asString());
     if (!code.isEmpty())
-        attemptWrite(m_context.services.dialogs,
+        forms::guard(m_context.services.dialogs,
                      [&] { m_parametro.setValue(QStringLiteral("END_EMPRESA_PAIS_COD"), code); });
 }
 
 bool TFParametro::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && m_parametro.isOpen() && !m_parametro.isEditing())
-        attemptWrite(m_context.services.dialogs, [this] { m_parametro.edit(); });
+        forms::guard(m_context.services.dialogs, [this] { m_parametro.edit(); });
     return QWidget::event(event);
 }
 
 void TFParametro::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    centreOnScreen(*this);
+    forms::centreOnScreen(*this);
 }
 
 bool TFParametro::commitAll() {
-    for (shell::FieldEdit* edit : m_edits)
+    for (forms::FieldEdit* edit : m_edits)
         if (!edit->commit()) return false;
     for (QObject* box : m_boxes) {
-        if (auto* lookup = qobject_cast<shell::FieldLookup*>(box)) {
+        if (auto* lookup = qobject_cast<forms::FieldLookup*>(box)) {
             if (!lookup->commit()) return false;
         } else if (!static_cast<ChoiceBinding*>(box)->commit()) {
             return false;
@@ -218,7 +221,7 @@ void TFParametro::closeEvent(QCloseEvent* event) {
         m_state->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!attemptWrite(m_context.services.dialogs, [this] {
+    if (!forms::guard(m_context.services.dialogs, [this] {
             if (m_parametro.isEditing()) m_parametro.post();
         }))
         return;

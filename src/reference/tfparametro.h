@@ -13,10 +13,10 @@ namespace brasalis::data {
 class Dataset;
 }
 
-namespace brasalis::shell {
+namespace brasalis::forms {
 class FieldEdit;
 class FieldLookup;
-} // namespace brasalis::shell
+} // namespace brasalis::forms
 
 namespace brasalis::reference {
 
@@ -49,12 +49,12 @@ class TFParametro : public QWidget {
     data::Dataset& m_parametro;
     data::Dataset& m_states;
     data::Dataset& m_municipalities;
-    QList<shell::FieldEdit*> m_edits;
+    QList<forms::FieldEdit*> m_edits;
     QList<QObject*> m_boxes; // list bindings, written before the row is checked
     QComboBox* m_state = nullptr;
-    shell::FieldLookup* m_municipality = nullptr;
-    shell::FieldEdit* m_municipalityCode = nullptr;
-    shell::FieldEdit* m_country = nullptr;
+    forms::FieldLookup* m_municipality = nullptr;
+    forms::FieldEdit* m_municipalityCode = nullptr;
+    forms::FieldEdit* m_country = nullptr;
     QFormLayout* m_form = nullptr;
 };
 

@@ -2,7 +2,10 @@
 
 #include "data/datasetmodel.h"
 #include "data/tdm.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
+#include "forms/guard.h"
+#include "forms/window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,83 +19,6 @@
 
 namespace brasalis::reference {
 
-void centreOnScreen(QWidget& window) {
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
-}
-
-bool attemptWrite(platform::Dialogs& dialogs, const std::function<void()>& write) {
-    try {
-        write();
-        return true;
-    } catch (const data::DataError& e) {
-        dialogs.error(e.message());
-    } catch (const data::Abort&) {
-    }
-    return false;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// DetailGrid
-
-DetailGrid::DetailGrid(data::Dataset& dataset, platform::Dialogs& dialogs, const QList<GridColumn>& columns,
-                       QWidget* parent)
-    : DbGrid(dataset, dialogs, parent), m_dialogs(dialogs) {
-    setColumns(columns);
-    connect(datasetModel(), &data::DatasetModel::errorOccurred, this, [this] { m_refused = true; });
-    // Only moves inside the window count: a message box or another window taking the focus is no entry.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old && now && old->window() == window() && now->window() == window() && !contains(old) &&
-            contains(now))
-            emit entered();
-    });
-}
-
-bool DetailGrid::contains(const QWidget* widget) const {
-    return widget && (widget == this || isAncestorOf(widget));
-}
-
-bool DetailGrid::commitEditor() {
-    if (!isEditingCell()) return true;
-    m_refused = false;
-    finishEditing(true);
-    return !m_refused;
-}
-
-void DetailGrid::appendRow() {
-    if (!commitEditor()) return;
-    if (attemptWrite(m_dialogs, [this] { dataset().insert(); })) showCurrent();
-}
-
-void DetailGrid::keyPressEvent(QKeyEvent* event) {
-    const int rows = datasetModel()->rowCount();
-    if (!isEditingCell()) {
-        switch (event->key()) {
-        case Qt::Key_Down:
-            if (rows == 0 || currentIndex().row() == rows - 1) {
-                // An untouched new row is not followed by another.
-                if (dataset().state() != data::DatasetState::Insert || dataset().isModified()) appendRow();
-                return;
-            }
-            break;
-        case Qt::Key_Delete:
-            if (event->modifiers() & Qt::ControlModifier) {
-                if (rows > 0 && m_dialogs.question(QStringLiteral("Excluir o registro?")))
-                    attemptWrite(m_dialogs, [this] { dataset().remove(); });
-                return;
-            }
-            break;
-        default:
-            if (rows == 0 && (!event->text().trimmed().isEmpty() || event->key() == Qt::Key_F2)) appendRow();
-            break;
-        }
-    }
-    DbGrid::keyPressEvent(event);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // TFPreco
 
@@ -102,22 +28,22 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("TFPreco"));
     setWindowTitle(QStringLiteral("Tabela de Preços"));
     platform::Dialogs& dialogs = context.services.dialogs;
-    attemptWrite(dialogs, [this] {
+    forms::guard(dialogs, [this] {
         m_periods.open();
         m_bands.open();
     });
 
-    m_navigator = new shell::DbNavigator(dialogs, this);
+    m_navigator = new forms::DbNavigator(dialogs, this);
     m_navigator->setObjectName(QStringLiteral("DBNavigator1"));
     m_navigator->setFocusPolicy(Qt::StrongFocus);
     m_navigator->setDataset(&m_periods);
 
     m_start = new QLineEdit(this);
     m_start->setObjectName(QStringLiteral("DAT_INICIO_VIG"));
-    m_fields << new shell::FieldEdit(m_start, m_periods, QStringLiteral("DAT_INICIO_VIG"), dialogs, this);
+    m_fields << new forms::FieldEdit(m_start, m_periods, QStringLiteral("DAT_INICIO_VIG"), dialogs, this);
     auto* humidity = new QLineEdit(this);
     humidity->setObjectName(QStringLiteral("PER_UMIDADE"));
-    m_fields << new shell::FieldEdit(humidity, m_periods, QStringLiteral("PER_UMIDADE"), dialogs, this);
+    m_fields << new forms::FieldEdit(humidity, m_periods, QStringLiteral("PER_UMIDADE"), dialogs, this);
 
     m_grid = new DetailGrid(m_bands, dialogs,
                             {{QStringLiteral("MAX_FAIXA"), QStringLiteral("Até  (Kg)")},
@@ -154,7 +80,7 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
 
 void TFPreco::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    centreOnScreen(*this);
+    forms::centreOnScreen(*this);
 }
 
 bool TFPreco::event(QEvent* event) {
@@ -180,7 +106,7 @@ bool TFPreco::eventFilter(QObject* watched, QEvent* event) {
 
 // A box still being typed in is written as leaving it would write it.
 bool TFPreco::commitTypedFields() {
-    for (shell::FieldEdit* field : m_fields)
+    for (forms::FieldEdit* field : m_fields)
         if (!field->commit()) return false;
     return true;
 }
@@ -188,9 +114,9 @@ bool TFPreco::commitTypedFields() {
 void TFPreco::startNewPeriod() {
     if (!m_grid->commitEditor() || !commitTypedFields()) return;
     platform::Dialogs& dialogs = m_context.services.dialogs;
-    if (m_bands.isEditing() && !attemptWrite(dialogs, [this] { m_bands.post(); })) return;
+    if (m_bands.isEditing() && !forms::guard(dialogs, [this] { m_bands.post(); })) return;
     // insert() first saves a period being edited, as any move does.
-    if (!attemptWrite(dialogs, [this] { m_periods.insert(); })) return;
+    if (!forms::guard(dialogs, [this] { m_periods.insert(); })) return;
     m_start->setFocus(Qt::OtherFocusReason);
 }
 
@@ -198,7 +124,7 @@ void TFPreco::cancelChanges() {
     m_grid->finishEditing(false);
     m_bands.cancel();
     m_periods.cancel();
-    for (shell::FieldEdit* field : m_fields) {
+    for (forms::FieldEdit* field : m_fields) {
         field->edit()->setModified(false);
         field->refresh();
     }
@@ -207,7 +133,7 @@ void TFPreco::cancelChanges() {
 // Bands refer to their period by its date: the period must be stored first.
 void TFPreco::enterBands() {
     if (!commitTypedFields()) return;
-    if (m_periods.isEditing() && !attemptWrite(m_context.services.dialogs, [this] { m_periods.post(); }))
+    if (m_periods.isEditing() && !forms::guard(m_context.services.dialogs, [this] { m_periods.post(); }))
         m_start->setFocus(Qt::OtherFocusReason);
 }
 
@@ -217,7 +143,7 @@ void TFPreco::leaveBands() {
         return;
     }
     if (!m_bands.isEditing()) return;
-    const bool saved = attemptWrite(m_context.services.dialogs, [this] {
+    const bool saved = forms::guard(m_context.services.dialogs, [this] {
         m_bands.post();
         // Reread so the grid shows the period's bands as stored.
         m_bands.close();

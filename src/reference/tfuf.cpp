@@ -1,7 +1,8 @@
 #include "reference/tfuf.h"
 
 #include "data/tdm.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -39,12 +40,12 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     });
     m_nome = new QLineEdit(states);
     m_nome->setObjectName(QStringLiteral("Nome"));
-    m_nomeField = new shell::FieldEdit(m_nome, dm.UF(), QStringLiteral("NOM_UF"), dialogs, this);
+    m_nomeField = new forms::FieldEdit(m_nome, dm.UF(), QStringLiteral("NOM_UF"), dialogs, this);
     m_nomeField->setUpperCase(true);
     m_icms = new QLineEdit(states);
     m_icms->setObjectName(QStringLiteral("ICMS"));
-    m_icmsField = new shell::FieldEdit(m_icms, dm.UF(), QStringLiteral("PER_ICMS"), dialogs, this);
-    m_states = new shell::DbNavigator(dialogs, states);
+    m_icmsField = new forms::FieldEdit(m_icms, dm.UF(), QStringLiteral("PER_ICMS"), dialogs, this);
+    m_states = new forms::DbNavigator(dialogs, states);
     m_states->setObjectName(QStringLiteral("NavEstados"));
     m_states->setDataset(&dm.UF());
     m_states->setFocusPolicy(Qt::TabFocus);
@@ -63,10 +64,10 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
                         {QStringLiteral("NOM_MUNICIPIO"), QStringLiteral("Nome")},
                         {QStringLiteral("COD_MUNICIPIO")}});
     m_grid->setReadOnlyColumns({QStringLiteral("COD_UF")});
-    m_municipalities = new shell::DbNavigator(dialogs, municipalities);
+    m_municipalities = new forms::DbNavigator(dialogs, municipalities);
     m_municipalities->setObjectName(QStringLiteral("NavMunicipios"));
     m_municipalities->setDataset(&dm.Municipio());
-    m_municipalities->beforeAction = [this](shell::DbNavigator::Button) {
+    m_municipalities->beforeAction = [this](forms::DbNavigator::Button) {
         m_grid->finishEditing(true);
         return true;
     };
@@ -87,12 +88,12 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     layout->addLayout(bottom);
     resize(460, 520);
 
-    connect(m_states, &shell::DbNavigator::clicked, this, [this](shell::DbNavigator::Button button) {
+    connect(m_states, &forms::DbNavigator::clicked, this, [this](forms::DbNavigator::Button button) {
         showSigla();
-        if (button == shell::DbNavigator::Insert) m_sigla->setFocus();
+        if (button == forms::DbNavigator::Insert) m_sigla->setFocus();
     });
-    connect(m_municipalities, &shell::DbNavigator::clicked, this, [this](shell::DbNavigator::Button button) {
-        if (button != shell::DbNavigator::Insert) return;
+    connect(m_municipalities, &forms::DbNavigator::clicked, this, [this](forms::DbNavigator::Button button) {
+        if (button != forms::DbNavigator::Insert) return;
         m_grid->setFocus();
         m_grid->showCurrent(m_grid->datasetModel()->columnOf(QStringLiteral("NOM_MUNICIPIO")));
     });

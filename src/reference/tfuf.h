@@ -4,7 +4,7 @@
 
 class QLineEdit;
 
-namespace brasalis::shell {
+namespace brasalis::forms {
 class FieldEdit;
 }
 
@@ -16,9 +16,9 @@ class TFUF : public QWidget {
     TFUF(shell::AppContext& context, QWidget* parent = nullptr);
 
     QLineEdit* sigla() const { return m_sigla; }
-    shell::DbNavigator* statesNavigator() const { return m_states; }
+    forms::DbNavigator* statesNavigator() const { return m_states; }
     DbGrid* municipalitiesGrid() const { return m_grid; }
-    shell::DbNavigator* municipalitiesNavigator() const { return m_municipalities; }
+    forms::DbNavigator* municipalitiesNavigator() const { return m_municipalities; }
 
   protected:
     bool event(QEvent* event) override;
@@ -34,11 +34,11 @@ class TFUF : public QWidget {
     QLineEdit* m_sigla;
     QLineEdit* m_nome;
     QLineEdit* m_icms;
-    shell::FieldEdit* m_nomeField;
-    shell::FieldEdit* m_icmsField;
-    shell::DbNavigator* m_states;
+    forms::FieldEdit* m_nomeField;
+    forms::FieldEdit* m_icmsField;
+    forms::DbNavigator* m_states;
     DbGrid* m_grid;
-    shell::DbNavigator* m_municipalities;
+    forms::DbNavigator* m_municipalities;
     bool m_activated = false;
     bool m_activating = false;
     bool m_closing = false;

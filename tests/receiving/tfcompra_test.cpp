@@ -258,9 +258,9 @@ TEST_P(TFcompraTest, NavigatorMovesAndGuardsDeletion) {
     insertComplete(30);
     test::insertInvoice(t.db(), 20, "EF", 1);
     open();
-    auto* navigator = widget<shell::DbNavigator>("Navigator");
-    EXPECT_FALSE(navigator->button(shell::DbNavigator::Insert)->isVisible());
-    EXPECT_EQ(navigator->button(shell::DbNavigator::Next)->toolTip(), "Proximo ");
+    auto* navigator = widget<forms::DbNavigator>("Navigator");
+    EXPECT_FALSE(navigator->button(forms::DbNavigator::Insert)->isVisible());
+    EXPECT_EQ(navigator->button(forms::DbNavigator::Next)->toolTip(), "Proximo ");
     click("First");
     click("Next");
     EXPECT_EQ(widget("Ticket")->text(), "20");

@@ -4,7 +4,8 @@
 #include "reference/registration.h"
 #include "reference/tfcotista.h"
 #include "reference/tfempreiteiro.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 #include "shell/windowregistry.h"
 
 #include <QLineEdit>
@@ -16,7 +17,7 @@
 
 using namespace brasalis;
 using namespace brasalis::test;
-using brasalis::shell::DbNavigator;
+using brasalis::forms::DbNavigator;
 
 namespace {
 

@@ -1,18 +1,20 @@
 // The income-tax window: a header must be stored before its brackets, brackets are saved on leaving
 // the grid, closing abandons what was not saved.
+#include "forms/focusflow.h"
 #include "reference/tfirenda.h"
 
 #include "data/database.h"
 #include "price_fixture.h"
 #include "reference/tfpreco.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 #include "support/builders.h"
 
 #include <QToolButton>
 
 using namespace brasalis;
 using namespace brasalis::test;
-using reference::DetailGrid;
+using forms::DetailGrid;
 using reference::TFIrenda;
 
 namespace {
@@ -32,7 +34,7 @@ class TFIrendaTest : public PriceWindowTest {
     DetailGrid* grid() const { return window->findChild<DetailGrid*>("DBGrid1"); }
     QLineEdit* edit(const char* name) const { return window->findChild<QLineEdit*>(name); }
     void insertHeader() {
-        window->findChild<shell::DbNavigator*>("DBNavigator1")->button(shell::DbNavigator::Insert)->click();
+        window->findChild<forms::DbNavigator*>("DBNavigator1")->button(forms::DbNavigator::Insert)->click();
     }
     int headers() const { return countRows(db(), "irenda"); }
     int brackets() const {
@@ -113,7 +115,7 @@ TEST_P(TFIrendaTest, LeavingTheGridSavesTheBracketUnderItsTable) {
             EXPECT_EQ(scalar(db(), "SELECT Per_faixa FROM irenda_faixa").toDouble(), 7.5);
         } else {
             EXPECT_EQ(brackets(), 0);
-            EXPECT_TRUE(grid()->contains(QApplication::focusWidget()));
+            EXPECT_TRUE(forms::inside(QApplication::focusWidget(), grid()));
             QTest::keyClick(grid(), Qt::Key_Escape);
         }
     }

@@ -1,12 +1,14 @@
 // The price table window driven from the keyboard: Enter starts a period, bands are saved on leaving
 // the grid and reread, Escape abandons, closing cancels.
+#include "forms/focusflow.h"
 #include "reference/tfpreco.h"
 
 #include "data/database.h"
 #include "data/datasetmodel.h"
 #include "price_fixture.h"
 #include "reference/registration.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 #include "shell/windowregistry.h"
 #include "support/builders.h"
 
@@ -14,7 +16,7 @@
 
 using namespace brasalis;
 using namespace brasalis::test;
-using reference::DetailGrid;
+using forms::DetailGrid;
 using reference::TFPreco;
 
 namespace {
@@ -54,7 +56,7 @@ TEST_P(TFPrecoTest, ShowsItsCaptionColumnsAndGivesTheNavigatorTheFocus) {
         EXPECT_TRUE(grid()->model()->index(0, column).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     EXPECT_EQ(cell(grid(), 0, 0), "1000");
     EXPECT_EQ(edit("DAT_INICIO_VIG")->text(), "10/01/2026");
-    EXPECT_EQ(QApplication::focusWidget(), window->findChild<shell::DbNavigator*>("DBNavigator1"));
+    EXPECT_EQ(QApplication::focusWidget(), window->findChild<forms::DbNavigator*>("DBNavigator1"));
 
     reference::registerPriceWindows();
     for (const char* name : {"TFPreco", "TFIrenda", "TFParametro"})
@@ -112,7 +114,7 @@ TEST_P(TFPrecoTest, LeavingTheGridSavesTheBandOrKeepsTheUserThere) {
             EXPECT_EQ(QApplication::focusWidget(), edit("PER_UMIDADE"));
         } else {
             EXPECT_EQ(dm->Preco().state(), data::DatasetState::Insert);
-            EXPECT_TRUE(grid()->contains(QApplication::focusWidget()));
+            EXPECT_TRUE(forms::inside(QApplication::focusWidget(), grid()));
             press(Qt::Key_Escape);
             EXPECT_EQ(grid()->model()->rowCount(), 1);
         }

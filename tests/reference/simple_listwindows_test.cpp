@@ -6,7 +6,8 @@
 #include "reference/tfdeposito.h"
 #include "reference/tfnatureza.h"
 #include "reference/tfproduto.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 #include "shell/windowregistry.h"
 
 #include <QPushButton>
@@ -14,7 +15,7 @@
 
 using namespace brasalis;
 using namespace brasalis::test;
-using brasalis::shell::DbNavigator;
+using brasalis::forms::DbNavigator;
 
 namespace {
 

@@ -2,7 +2,8 @@
 #include "simple_fixture.h"
 
 #include "reference/tfuf.h"
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,7 +11,7 @@
 
 using namespace brasalis;
 using namespace brasalis::test;
-using brasalis::shell::DbNavigator;
+using brasalis::forms::DbNavigator;
 
 namespace {
 

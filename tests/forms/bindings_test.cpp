@@ -1,5 +1,6 @@
 // The shared data-aware widgets driven as the user does: navigator clicks, typing, leaving boxes, lists.
-#include "shell/dbwidgets.h"
+#include "forms/binding.h"
+#include "forms/navigator.h"
 
 #include "data/dataset.h"
 #include "support/builders.h"
@@ -18,9 +19,9 @@
 using namespace brasalis;
 using namespace brasalis::data;
 using namespace brasalis::test;
-using shell::DbNavigator;
-using shell::FieldEdit;
-using shell::FieldLookup;
+using forms::DbNavigator;
+using forms::FieldEdit;
+using forms::FieldLookup;
 
 namespace {
 
@@ -83,8 +84,11 @@ TEST_P(DbWidgetsTest, NavigatorButtonsCarryTheHintsAndFollowTheTableObject) {
     DbNavigator nav(dialogs);
     const QStringList hints{"Primeiro ", "Anterior", "Proximo ",           "Ultimo ",
                             "Inserir ",  "Excluir ", "Confirmar operação", "Cancelar operação"};
+    // The hint names the button's key, so a clerk finds it without the mouse.
     for (int b = DbNavigator::First; b <= DbNavigator::Cancel; ++b)
-        EXPECT_EQ(nav.button(DbNavigator::Button(b))->toolTip(), hints[b]);
+        EXPECT_EQ(nav.button(DbNavigator::Button(b))->toolTip(),
+                  hints[b].trimmed() + " (" +
+                      DbNavigator::key(DbNavigator::Button(b)).toString(QKeySequence::NativeText) + ")");
 
     nav.setDataset(&classes);
     EXPECT_EQ(enabledButtons(nav), QStringList());
@@ -301,11 +305,13 @@ TEST_P(DbWidgetsTest, LookupListOffersTheListRowsAndWritesTheChoice) {
     QSignalSpy committed(&ufBinding, &FieldLookup::committed);
     form.activate();
 
-    EXPECT_EQ(uf->count(), 0) << "a closed list offers nothing";
+    EXPECT_EQ(uf->currentText(), "MG") << "a closed list still shows the stored value";
+    EXPECT_EQ(uf->count(), 1) << "and offers nothing else";
     states.open();
     towns.open();
     EXPECT_EQ(uf->currentText(), "MG");
-    EXPECT_EQ(plate->currentIndex(), -1) << "a value missing from the list shows nothing";
+    EXPECT_EQ(uf->count(), 3);
+    EXPECT_EQ(plate->currentText(), "XX") << "a stored value the list does not offer is shown all the same";
     states.locate({"COD_UF"}, {"MG"});
     QStringList names;
     for (int i = 0; i < town->count(); ++i)

@@ -1,0 +1,23 @@
+#include "forms/guard.h"
+
+#include "common/error.h"
+#include "data/database.h"
+
+namespace brasalis::forms {
+
+const QString kUnexpectedFailure = QStringLiteral("A operação não pôde ser concluída:\n%1");
+
+bool guard(platform::Dialogs& dialogs, const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const data::Abort&) {
+    } catch (const common::Error& e) {
+        dialogs.error(e.message());
+    } catch (const std::exception& e) {
+        dialogs.error(kUnexpectedFailure.arg(QString::fromLocal8Bit(e.what())));
+    }
+    return false;
+}
+
+} // namespace brasalis::forms

@@ -1,0 +1,111 @@
+#include "forms/window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace brasalis::forms {
+
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    // The frame of the window manager around it is not part of its size.
+    const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
+    const QSize room = available.size() - frameExtra;
+    if (window.width() > room.width() || window.height() > room.height())
+        window.resize(window.size().boundedTo(room));
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(available.center());
+    frame.moveTopLeft(QPoint(qMax(frame.left(), available.left()), qMax(frame.top(), available.top())));
+    window.move(frame.topLeft());
+}
+
+namespace {
+
+struct WindowKey {
+    QPointer<QWidget> window;
+    QKeyCombination key;
+    std::function<void()> action;
+};
+
+// The kit's one filter over the program's key presses: the window keys and Enter on buttons.
+class KeyFilter : public QObject {
+  public:
+    static KeyFilter& instance() {
+        static KeyFilter* filter = [] {
+            auto* f = new KeyFilter;
+            qApp->installEventFilter(f);
+            return f;
+        }();
+        return *filter;
+    }
+    QList<WindowKey> keys;
+    bool enterPressesButtons = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        // Only the widget that has the focus: the event goes on to its parents afterwards.
+        if (widget != QApplication::focusWidget()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeyCombination pressed = key->keyCombination();
+        const QKeyCombination plain(pressed.keyboardModifiers() & ~Qt::KeypadModifier, pressed.key());
+        QWidget* window = widget->window();
+        keys.removeIf([](const WindowKey& k) { return !k.window; });
+        for (const WindowKey& k : std::as_const(keys)) {
+            if (k.window == window && (k.key == plain || (k.key.key() == Qt::Key_Return &&
+                                                           plain == QKeyCombination(k.key.keyboardModifiers(),
+                                                                                    Qt::Key_Enter)))) {
+                const auto action = k.action;
+                action();
+                return true;
+            }
+        }
+        if (enterPressesButtons && (plain.key() == Qt::Key_Return || plain.key() == Qt::Key_Enter) &&
+            plain.keyboardModifiers() == Qt::NoModifier) {
+            // Dialogs press their own default buttons.
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            if (button && button->isEnabled() && !qobject_cast<QDialog*>(window)) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void onWindowKey(QWidget* window, const QKeySequence& key, std::function<void()> action) {
+    KeyFilter::instance().keys << WindowKey{window->window(), key[0], std::move(action)};
+}
+
+void installKeyboardHabits() {
+    KeyFilter::instance().enterPressesButtons = true;
+}
+
+ScrollForm::ScrollForm(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setWidget(content);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget() && widget()->isAncestorOf(now)) ensureWidgetVisible(now, 16, 16);
+    });
+}
+
+// As large as the form, within the screen.
+QSize ScrollForm::sizeHint() const {
+    QSize hint = widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+    hint += QSize(verticalScrollBar()->sizeHint().width(), 0);
+    if (const QScreen* s = screen()) hint = hint.boundedTo(s->availableGeometry().size() - QSize(40, 120));
+    return hint;
+}
+
+} // namespace brasalis::forms

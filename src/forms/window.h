@@ -1,0 +1,30 @@
+#pragma once
+// Where a window opens and what it does with its keys: wholly on the screen, centred; a form taller
+// than the screen scrolls and keeps the focused field in view; keys of the whole window.
+#include <QKeySequence>
+#include <QScrollArea>
+#include <functional>
+
+class QWidget;
+
+namespace brasalis::forms {
+
+// Sizes window to its contents within the available screen and centres it there.
+void centreOnScreen(QWidget& window);
+
+// The window's key: acts wherever the focus is in the window, before the focused widget sees it
+// (Enter that starts a new row wherever the cursor stands, Escape that drops the changes).
+void onWindowKey(QWidget* window, const QKeySequence& key, std::function<void()> action);
+
+// A form that scrolls when the screen is smaller than it, following the focus from field to field.
+class ScrollForm : public QScrollArea {
+    Q_OBJECT
+  public:
+    explicit ScrollForm(QWidget* content, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+};
+
+// Once per program: Enter on a focused button presses it, as the clerks are used to.
+void installKeyboardHabits();
+
+} // namespace brasalis::forms
