@@ -1,74 +1,46 @@
 #include "reference/listwindow.h"
 
-#include "data/tdm.h"
-#include "forms/binding.h"
+#include "forms/guard.h"
 #include "forms/navigator.h"
+#include "forms/window.h"
+#include "reference/fitting.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brasalis::reference {
 
-void keepOpen(QObject* owner, data::Dataset& table, platform::Dialogs& dialogs) {
-    QPointer<data::Dataset> guard(&table);
-    QObject::connect(&table, &data::Dataset::closed, owner, [guard, &dialogs, owner] {
-        QTimer::singleShot(0, owner, [guard, &dialogs] {
-            if (!guard || guard->isOpen()) return;
-            try {
-                guard->open();
-            } catch (const data::DataError& e) {
-                dialogs.error(e.message());
-            }
-        });
+void openFresh(data::Dataset& table, platform::Dialogs& dialogs) {
+    forms::guard(dialogs, [&table] {
+        if (table.isOpen())
+            table.refresh();
+        else
+            table.open();
     });
 }
 
-bool reopen(data::Dataset& table, platform::Dialogs& dialogs) {
-    try {
-        table.close();
-        table.open();
-        return true;
-    } catch (const data::DataError& e) {
-        dialogs.error(e.message());
-    }
-    return false;
-}
-
 ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const QString& caption,
-                       const QList<GridColumn>& columns, OnCreate onCreate, QWidget* parent)
+                       const QList<forms::GridColumn>& columns, OnCreate onCreate, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), m_context(context), m_table(&table) {
     setWindowTitle(caption);
     platform::Dialogs& dialogs = context.services.dialogs;
-    if (onCreate == ReopenOnCreate) {
-        reopen(table, dialogs);
-    } else {
-        try {
-            table.open();
-        } catch (const data::DataError& e) {
-            dialogs.error(e.message());
-        }
-    }
+    if (onCreate == Reread)
+        openFresh(table, dialogs);
+    else
+        forms::guard(dialogs, [&table] { table.open(); });
 
-    m_grid = new DbGrid(table, dialogs, this);
+    m_grid = new forms::DbGrid(table, dialogs, this);
     m_grid->setObjectName(QStringLiteral("DBGrid"));
     m_grid->setColumns(columns);
 
     m_navigator = new forms::DbNavigator(dialogs, this);
     m_navigator->setObjectName(QStringLiteral("DBNavigator"));
     m_navigator->setDataset(&table);
-    // A cell being typed in is written before the button acts, as leaving it would.
-    m_navigator->beforeAction = [this](forms::DbNavigator::Button) {
-        m_grid->finishEditing(true);
-        return true;
-    };
+    // The buttons take no focus: the cell being typed is written before they act, and a refused
+    // value stops the action.
+    m_navigator->beforeAction = [this](forms::DbNavigator::Button) { return m_grid->commitEditor(); };
 
     m_exit = new QPushButton(QStringLiteral("&Sair"), this);
     m_exit->setObjectName(QStringLiteral("BtnSair"));
@@ -82,22 +54,21 @@ ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const Q
     bottom->addWidget(m_exit);
     layout->addLayout(bottom);
 
-    const int gridWidth = m_grid->fitColumns() + m_grid->verticalHeader()->sizeHint().width() + 24;
-    setFixedSize(qMax(gridWidth, 420) + 2 * layout->contentsMargins().left(), 320);
-    keepOpen(this, table, dialogs);
+    const QMargins margins = layout->contentsMargins();
+    const int width = qMax(fitHeadings(*m_grid), 420) + margins.left() + margins.right();
+    setFixedSize(qMin(width, kLargestWindow.width()), 320);
 }
 
 void ListWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_centred) return;
-    m_centred = true;
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    if (m_placed) return;
+    m_placed = true;
+    forms::centreOnScreen(*this);
 }
 
 void ListWindow::closeEvent(QCloseEvent* event) {
     m_grid->finishEditing(false);
-    m_table->cancel();
-    reopen(*m_table, m_context.services.dialogs);
+    forms::guard(m_context.services.dialogs, [this] { m_table->cancel(); });
     event->accept();
 }
 

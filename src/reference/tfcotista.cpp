@@ -1,10 +1,6 @@
 #include "reference/tfcotista.h"
 
 #include "data/tdm.h"
-#include "forms/binding.h"
-#include "forms/navigator.h"
-
-#include <QApplication>
 
 namespace brasalis::reference {
 
@@ -14,19 +10,9 @@ TFCotista::TFCotista(shell::AppContext& context, QWidget* parent)
                   {"Nom_cotista", QStringLiteral("Nome do cotista")},
                   {"Nom_cotista_red", QStringLiteral("Apelido do cotista")},
                   {"Per_comissao", QStringLiteral("% comissão")}},
-                 ReopenOnCreate, parent) {
+                 Reread, parent) {
     setObjectName(QStringLiteral("TFCotista"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // The navigator's buttons take no focus: a cell being typed is written before they act.
-    navigator()->beforeAction = [grid = grid()](forms::DbNavigator::Button) {
-        grid->finishEditing(true);
-        return true;
-    };
-}
-
-TFCotista::~TFCotista() {
-    // The grid follows the application's focus; a grid half destroyed must not hear of it.
-    disconnect(qApp, nullptr, grid(), nullptr);
 }
 
 } // namespace brasalis::reference

@@ -9,7 +9,6 @@ class TFCotista : public ListWindow {
     Q_OBJECT
   public:
     explicit TFCotista(shell::AppContext& context, QWidget* parent = nullptr);
-    ~TFCotista() override;
 };
 
 } // namespace brasalis::reference

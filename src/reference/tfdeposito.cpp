@@ -1,56 +1,34 @@
 #include "reference/tfdeposito.h"
 
 #include "data/tdm.h"
-
-#include <QApplication>
-#include <QKeyEvent>
+#include "forms/guard.h"
+#include "forms/window.h"
 
 namespace brasalis::reference {
 
 TFdeposito::TFdeposito(shell::AppContext& context, QWidget* parent)
     : ListWindow(context, context.dm.Deposito(), QStringLiteral("Depósito de carvão"),
-                 {{QStringLiteral("DES_DEPOSITO"), QStringLiteral("NOME DO DEPOSITO")}}, ReopenOnCreate,
-                 parent) {
+                 {{QStringLiteral("DES_DEPOSITO"), QStringLiteral("NOME DO DEPOSITO")}}, Reread, parent) {
     setObjectName(QStringLiteral("TFdeposito"));
     // The keys act wherever the focus is in the window, a cell being typed included.
-    qApp->installEventFilter(this);
-}
-
-bool TFdeposito::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget != this && !isAncestorOf(widget)) return false;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        saveAndStartNew();
-        return true;
-    case Qt::Key_Escape:
-        discardRow();
-        return true;
-    default:
-        return false;
-    }
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this] { saveAndStartNew(); });
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { discardRow(); });
 }
 
 void TFdeposito::saveAndStartNew() {
-    grid()->finishEditing(true);
-    try {
+    if (!grid()->commitEditor()) return;
+    const bool started = forms::guard(context().services.dialogs, [this] {
         if (table().isEditing()) table().post();
         table().insert();
-    } catch (const data::DataError& e) {
-        context().services.dialogs.error(e.message());
-        return;
-    } catch (const data::Abort&) {
-        return;
-    }
+    });
+    if (!started) return;
     grid()->setFocus();
     grid()->showCurrent(0);
 }
 
 void TFdeposito::discardRow() {
     grid()->finishEditing(false);
-    table().cancel();
+    forms::guard(context().services.dialogs, [this] { table().cancel(); });
 }
 
 } // namespace brasalis::reference

@@ -10,9 +10,6 @@ class TFdeposito : public ListWindow {
   public:
     TFdeposito(shell::AppContext& context, QWidget* parent = nullptr);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void saveAndStartNew();
     void discardRow();

@@ -2,23 +2,24 @@
 
 #include "data/datasetmodel.h"
 #include "data/tdm.h"
-#include "reference/listwindow.h"
 #include "forms/binding.h"
+#include "forms/focusflow.h"
+#include "forms/grid.h"
+#include "forms/guard.h"
 #include "forms/navigator.h"
+#include "forms/window.h"
+#include "reference/fitting.h"
+#include "reference/listwindow.h"
 #include "shell/windowregistry.h"
 
-#include <QLineEdit>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brasalis::reference {
@@ -48,23 +49,21 @@ LeaveResult leave(data::Dataset& contractors, const QString& text) {
 namespace {
 
 const QString kNotFound = QStringLiteral("Empreiteiro nao Encontrado ");
+constexpr int kEditPage = 1; // "Cadastra Empreiteiros"
 
-const QList<GridColumn> kKilnColumns{{"Carvoaria", QStringLiteral("Nº Carvoaria")},
-                                     {"NomeCarvoaria", QStringLiteral("Nome Carvoaria")},
-                                     {"Cidade_destino", QStringLiteral("Cidade Destino")},
-                                     {"Vlr_Frete", QStringLiteral("Preço do Frete")}};
+const QList<forms::GridColumn> kKilnColumns{{"Carvoaria", QStringLiteral("Nº Carvoaria")},
+                                            {"NomeCarvoaria", QStringLiteral("Nome Carvoaria")},
+                                            {"Cidade_destino", QStringLiteral("Cidade Destino")},
+                                            {"Vlr_Frete", QStringLiteral("Preço do Frete")}};
 
-// The lists of the first tab only show and pick.
-void makeReadOnly(DbGrid* grid) {
+// The lists of the first tab only show and pick: no cell is typed, and the grid's Insert and Escape
+// neither start nor drop a row there.
+void makePickList(forms::DbGrid* grid) {
     grid->setReadOnlyColumns(grid->datasetModel()->columns());
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-}
-
-// Focus moves caused by a message box or a popup are not the user entering or leaving the box.
-bool userMove(const QEvent* event) {
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    for (const auto key : {Qt::Key_Insert, Qt::Key_Escape})
+        new QShortcut(QKeySequence(key), grid, [] {}, Qt::WidgetShortcut);
 }
 
 } // namespace
@@ -77,13 +76,12 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     platform::Dialogs& dialogs = context.services.dialogs;
 
-    // Reopened so that the lists show what other workstations saved.
-    run([this] {
-        m_kilns.close();
-        m_contractors.close();
-        m_contractors.open();
-        m_kilns.open();
+    // Reread, from the first contractor, so that the lists show what other workstations saved.
+    openFresh(m_contractors, dialogs);
+    forms::guard(dialogs, [this] {
+        if (m_contractors.isOpen()) m_contractors.first();
     });
+    openFresh(m_kilns, dialogs);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -91,16 +89,16 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     // "Empreiteiros": the lists to pick from.
     auto* listPage = new QWidget;
     listPage->setObjectName(QStringLiteral("TabEmpreiteiros"));
-    auto* contractorGrid = new DbGrid(m_contractors, dialogs, listPage);
+    auto* contractorGrid = new forms::DbGrid(m_contractors, dialogs, listPage);
     contractorGrid->setObjectName(QStringLiteral("DBGrid1"));
     contractorGrid->setColumns({{"NomeReduzido", QStringLiteral("Nome do Empreiteiro")},
                                 {"Vlr_Bonus", QStringLiteral("Bônus")},
                                 {"Vlr_Carvao", QStringLiteral("Preço do Carvão")}});
-    makeReadOnly(contractorGrid);
-    auto* kilnList = new DbGrid(m_kilns, dialogs, listPage);
+    makePickList(contractorGrid);
+    auto* kilnList = new forms::DbGrid(m_kilns, dialogs, listPage);
     kilnList->setObjectName(QStringLiteral("DBGrid2"));
     kilnList->setColumns(kKilnColumns);
-    makeReadOnly(kilnList);
+    makePickList(kilnList);
     auto* sairList = new QPushButton(QStringLiteral("&Sair"), listPage);
     sairList->setObjectName(QStringLiteral("BitBtn1"));
     auto* listLayout = new QVBoxLayout(listPage);
@@ -115,11 +113,16 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     // "Cadastra Empreiteiros": the contractor's fields and its kilns.
     auto* editPage = new QWidget;
     editPage->setObjectName(QStringLiteral("TabCadastra"));
-    auto* form = new QFormLayout;
-    m_code = new QLineEdit(editPage);
+    // The contractor's fields are where the contractor navigator's keys act; the kilns' group has
+    // its own.
+    auto* fields = new QWidget(editPage);
+    fields->setObjectName(QStringLiteral("PanelEmpreiteiro"));
+    auto* form = new QFormLayout(fields);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    m_code = new QLineEdit(fields);
     m_code->setObjectName(QStringLiteral("Codigo"));
     m_code->setMaxLength(6);
-    m_code->installEventFilter(this);
     form->addRow(QStringLiteral("Codigo"), m_code);
     const QList<QPair<QString, QString>> bound{
         {"Nome", QStringLiteral("Nome do Empreiteiro")},
@@ -137,9 +140,9 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     };
     QWidget* previous = m_code;
     for (const auto& [field, label] : bound) {
-        auto* edit = new QLineEdit(editPage);
+        auto* edit = new QLineEdit(fields);
         edit->setObjectName(field);
-        m_fields << new forms::FieldEdit(edit, m_contractors, field, dialogs);
+        fitToColumn(*new forms::FieldEdit(edit, m_contractors, field, dialogs, this));
         form->addRow(label, edit);
         setTabOrder(previous, edit);
         previous = edit;
@@ -150,23 +153,26 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     m_kilnNavigator = new forms::DbNavigator(dialogs, kilnGroup);
     m_kilnNavigator->setObjectName(QStringLiteral("DBNavigator2"));
     m_kilnNavigator->setDataset(&m_kilns);
-    auto* kilnGrid = new DbGrid(m_kilns, dialogs, kilnGroup);
-    kilnGrid->setObjectName(QStringLiteral("DBGrid3"));
-    kilnGrid->setColumns(kKilnColumns);
+    m_kilnNavigator->setKeyScope(kilnGroup);
+    m_kilnGrid = new forms::DbGrid(m_kilns, dialogs, kilnGroup);
+    m_kilnGrid->setObjectName(QStringLiteral("DBGrid3"));
+    m_kilnGrid->setColumns(kKilnColumns);
+    m_kilnGrid->setMinimumWidth(fitHeadings(*m_kilnGrid));
     // A double click picks, so only typing or F2 edits a cell.
-    kilnGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    setTabOrder(previous, kilnGrid);
+    m_kilnGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setTabOrder(previous, m_kilnGrid);
     auto* kilnLayout = new QVBoxLayout(kilnGroup);
-    kilnLayout->addWidget(m_kilnNavigator);
-    kilnLayout->addWidget(kilnGrid);
+    kilnLayout->addWidget(m_kilnNavigator, 0, Qt::AlignLeft);
+    kilnLayout->addWidget(m_kilnGrid);
 
     m_contractorNavigator = new forms::DbNavigator(dialogs, editPage);
     m_contractorNavigator->setObjectName(QStringLiteral("DBNavigator1"));
     m_contractorNavigator->setDataset(&m_contractors);
+    m_contractorNavigator->setKeyScope(fields);
     auto* sairEdit = new QPushButton(QStringLiteral("&Sair"), editPage);
     sairEdit->setObjectName(QStringLiteral("BitBtn2"));
     auto* editLayout = new QVBoxLayout(editPage);
-    editLayout->addLayout(form);
+    editLayout->addWidget(fields);
     editLayout->addWidget(kilnGroup, 1);
     auto* editBottom = new QHBoxLayout;
     editBottom->addWidget(m_contractorNavigator);
@@ -175,27 +181,24 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     editLayout->addLayout(editBottom);
     m_tabs->addTab(editPage, QStringLiteral("Cadastra Empreiteiros"));
 
+    contractorGrid->setMinimumWidth(fitHeadings(*contractorGrid));
+    kilnList->setMinimumWidth(fitHeadings(*kilnList));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    resize(640, 560);
+    resize(sizeHint().expandedTo(QSize(640, 560)).boundedTo(kLargestWindow));
 
-    m_grids = {contractorGrid, kilnList, kilnGrid};
-    contractorGrid->installEventFilter(this);
-    kilnList->installEventFilter(this);
-    for (DbGrid* grid : m_grids)
+    for (forms::DbGrid* grid : {contractorGrid, kilnList, m_kilnGrid})
         connect(grid, &QAbstractItemView::doubleClicked, this, &QWidget::close);
     connect(sairList, &QPushButton::clicked, this, &QWidget::close);
     connect(sairEdit, &QPushButton::clicked, this, &QWidget::close);
 
-    m_kilnNavigator->beforeAction = [kilnGrid](forms::DbNavigator::Button) {
-        kilnGrid->finishEditing(true);
-        return true;
-    };
-    m_contractorNavigator->beforeAction = [this, kilnGrid](forms::DbNavigator::Button) {
-        kilnGrid->finishEditing(true);
+    m_kilnNavigator->beforeAction = [this](forms::DbNavigator::Button) { return m_kilnGrid->commitEditor(); };
+    m_contractorNavigator->beforeAction = [this](forms::DbNavigator::Button) {
+        if (!m_kilnGrid->commitEditor()) return false;
         // A code typed for a new contractor counts even when the box was not left.
         if (m_contractors.state() == data::DatasetState::Insert && m_code->isModified())
-            return run([this] { contractorcode::leave(m_contractors, m_code->text()); });
+            return forms::guard(m_context.services.dialogs,
+                                [this] { contractorcode::leave(m_contractors, m_code->text()); });
         return true;
     };
     connect(m_contractorNavigator, &forms::DbNavigator::clicked, this, [this] {
@@ -206,12 +209,16 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     connect(&m_contractors, &data::Dataset::currentChanged, this, [this] {
         if (!(m_code->hasFocus() && m_code->isModified())) showCode();
     });
-}
+    forms::FocusFlow& flow = forms::FocusFlow::of(this);
+    connect(&flow, &forms::FocusFlow::entered, this, [this](QWidget* widget) {
+        if (widget == m_code) codeEntered();
+    });
+    connect(&flow, &forms::FocusFlow::left, this, [this](QWidget* widget) {
+        if (widget == m_code) codeLeft();
+    });
 
-TFEmpreiteiro::~TFEmpreiteiro() {
-    // The grids follow the application's focus; a grid half destroyed must not hear of it.
-    for (DbGrid* grid : m_grids)
-        disconnect(qApp, nullptr, grid, nullptr);
+    keepEditing();
+    showCode();
 }
 
 bool TFEmpreiteiro::pick(shell::AppContext& context, QWidget* parent, ContractorChoice* choice) {
@@ -226,20 +233,8 @@ bool TFEmpreiteiro::pick(shell::AppContext& context, QWidget* parent, Contractor
     return true;
 }
 
-bool TFEmpreiteiro::run(const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const data::DataError& e) {
-        m_context.services.dialogs.error(e.message());
-    } catch (const data::Abort&) {
-        // The table event has shown its own message.
-    }
-    return false;
-}
-
 void TFEmpreiteiro::keepEditing() {
-    run([this] {
+    forms::guard(m_context.services.dialogs, [this] {
         if (m_contractors.isOpen() && !m_contractors.isEditing()) m_contractors.edit();
     });
 }
@@ -252,52 +247,30 @@ void TFEmpreiteiro::showCode() {
 
 void TFEmpreiteiro::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_activated) return;
-    m_activated = true;
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    m_tabs->setCurrentIndex(0);
-    keepEditing();
-    showCode();
+    if (m_placed) return;
+    m_placed = true;
+    forms::centreOnScreen(*this);
 }
 
 void TFEmpreiteiro::codeEntered() {
-    run([this] { contractorcode::enter(m_contractors, m_code->text()); });
+    forms::guard(m_context.services.dialogs, [this] { contractorcode::enter(m_contractors, m_code->text()); });
 }
 
+// An unknown code, or one that cannot be given to a new contractor, keeps the user in the box.
 void TFEmpreiteiro::codeLeft() {
     contractorcode::LeaveResult result = contractorcode::LeaveResult::Nothing;
-    const bool done = run([&] { result = contractorcode::leave(m_contractors, m_code->text()); });
+    const bool done = forms::guard(m_context.services.dialogs,
+                                   [&] { result = contractorcode::leave(m_contractors, m_code->text()); });
     if (result == contractorcode::LeaveResult::Assigned) m_code->setModified(false);
     if (done && result != contractorcode::LeaveResult::NotFound) return;
     if (done) m_context.services.dialogs.information(kNotFound);
-    QTimer::singleShot(0, m_code, [this] {
-        m_tabs->setCurrentWidget(m_code->parentWidget());
-        m_code->setFocus(Qt::OtherFocusReason);
-    });
-}
-
-bool TFEmpreiteiro::eventFilter(QObject* watched, QEvent* event) {
-    // The pick lists neither insert nor cancel rows from the keyboard.
-    if (event->type() == QEvent::KeyPress && watched != m_code && watched != m_grids.last()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Insert || key == Qt::Key_Escape) return true;
-    }
-    // Closing is not leaving the box.
-    if (watched == m_code && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
-        userMove(event) && !m_closing) {
-        if (event->type() == QEvent::FocusIn)
-            codeEntered();
-        else
-            codeLeft();
-    }
-    return QWidget::eventFilter(watched, event);
+    m_tabs->setCurrentIndex(kEditPage);
+    forms::FocusFlow::focusQuietly(m_code);
 }
 
 bool TFEmpreiteiro::saveBeforeClosing() {
-    m_grids.last()->finishEditing(true);
-    for (forms::FieldEdit* field : m_fields)
-        if (!field->commit()) return false;
-    return run([this] {
+    if (!m_kilnGrid->commitEditor() || !forms::Binding::commitFocused(this)) return false;
+    return forms::guard(m_context.services.dialogs, [this] {
         if (m_contractors.state() == data::DatasetState::Insert && m_code->isModified())
             contractorcode::leave(m_contractors, m_code->text());
         // Kiln first, then the contractor; an untouched new row is dropped rather than refused.
@@ -317,7 +290,6 @@ void TFEmpreiteiro::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    m_closing = true;
     event->accept();
 }
 

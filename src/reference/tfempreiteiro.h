@@ -14,13 +14,9 @@ class Dataset;
 }
 
 namespace brasalis::forms {
-class DbNavigator;
-class FieldEdit;
-} // namespace brasalis::forms
-
-namespace brasalis::forms {
 class DbGrid;
-}
+class DbNavigator;
+} // namespace brasalis::forms
 
 namespace brasalis::reference {
 
@@ -44,7 +40,6 @@ class TFEmpreiteiro : public QWidget {
     Q_OBJECT
   public:
     explicit TFEmpreiteiro(shell::AppContext& context, QWidget* parent = nullptr);
-    ~TFEmpreiteiro() override;
 
     // Shows the window modally and returns when it closes (by "&Sair", a double click on a grid or
     // the close box). Afterwards TEmpreiteiros and TCarvoaria stand on the contractor and kiln the
@@ -57,7 +52,6 @@ class TFEmpreiteiro : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void keepEditing();
@@ -65,19 +59,16 @@ class TFEmpreiteiro : public QWidget {
     void codeEntered();
     void codeLeft();
     bool saveBeforeClosing();
-    bool run(const std::function<void()>& action);
 
     shell::AppContext& m_context;
     data::Dataset& m_contractors;
     data::Dataset& m_kilns;
     QTabWidget* m_tabs;
     QLineEdit* m_code;
-    QList<forms::FieldEdit*> m_fields;
-    QList<forms::DbGrid*> m_grids;
+    forms::DbGrid* m_kilnGrid;
     forms::DbNavigator* m_contractorNavigator;
     forms::DbNavigator* m_kilnNavigator;
-    bool m_activated = false;
-    bool m_closing = false;
+    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

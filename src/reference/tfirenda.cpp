@@ -1,11 +1,13 @@
 #include "reference/tfirenda.h"
 
 #include "data/tdm.h"
-#include "reference/tfpreco.h"
 #include "forms/binding.h"
-#include "forms/navigator.h"
+#include "forms/focusflow.h"
+#include "forms/grid.h"
 #include "forms/guard.h"
+#include "forms/navigator.h"
 #include "forms/window.h"
+#include "reference/fitting.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -32,6 +34,7 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     navigator->setDataset(&m_tables);
 
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     const struct {
         const char* caption;
         const char* column;
@@ -44,19 +47,22 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     for (const auto& f : fields) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(f.column));
-        m_fields << new forms::FieldEdit(edit, m_tables, QString::fromLatin1(f.column), dialogs, this);
+        fitToColumn(*new forms::FieldEdit(edit, m_tables, QString::fromLatin1(f.column), dialogs, this));
         form->addRow(QString::fromUtf8(f.caption), edit);
+        if (!m_date) m_date = edit;
     }
-    m_date = m_fields.first()->edit();
 
-    m_grid = new DetailGrid(m_brackets, dialogs,
-                            {{QStringLiteral("Vlr_max_faixa"), QStringLiteral("Até")},
-                             {QStringLiteral("Per_faixa"), QStringLiteral("% ")},
-                             {QStringLiteral("Vlr_desconto"), QStringLiteral("Desconto")}},
-                            this);
+    m_grid = new forms::DetailGrid(m_brackets, dialogs,
+                                   {{QStringLiteral("Vlr_max_faixa"), QStringLiteral("Até")},
+                                    {QStringLiteral("Per_faixa"), QStringLiteral("% ")},
+                                    {QStringLiteral("Vlr_desconto"), QStringLiteral("Desconto")}},
+                                   this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    connect(m_grid, &DetailGrid::entered, this, &TFIrenda::enterBrackets);
-    connect(m_grid, &DetailGrid::left, this, &TFIrenda::leaveBrackets);
+    m_grid->setMinimumWidth(fitHeadings(*m_grid));
+    connect(m_grid, &forms::DetailGrid::entered, this, &TFIrenda::enterBrackets);
+    connect(m_grid, &forms::DetailGrid::left, this, &TFIrenda::leaveBrackets);
+    // A bracket being typed is written before the navigator moves to another table.
+    navigator->beforeAction = [this](forms::DbNavigator::Button) { return m_grid->commitEditor(); };
 
     auto* exit = new QPushButton(QStringLiteral("&Sair"), this);
     exit->setObjectName(QStringLiteral("BtSair"));
@@ -66,40 +72,42 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     bracketsBox->setObjectName(QStringLiteral("GroupBox1"));
     (new QVBoxLayout(bracketsBox))->addWidget(m_grid);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(navigator);
+    layout->addWidget(navigator, 0, Qt::AlignLeft);
     layout->addLayout(form);
     layout->addWidget(bracketsBox);
     layout->addWidget(exit, 0, Qt::AlignRight);
-    resize(460, 420);
+    resize(sizeHint().expandedTo(QSize(460, 420)));
 }
 
 void TFIrenda::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
     forms::centreOnScreen(*this);
 }
 
 // Brackets refer to their table by its reference date: the header must be stored first, and one
 // that cannot be stored keeps the user in the header.
 void TFIrenda::enterBrackets() {
-    for (forms::FieldEdit* field : m_fields)
-        if (!field->commit()) return;
     if (m_tables.isEditing() && !forms::guard(m_context.services.dialogs, [this] { m_tables.post(); }))
-        m_date->setFocus(Qt::OtherFocusReason);
+        forms::FocusFlow::focusQuietly(m_date);
 }
 
 void TFIrenda::leaveBrackets() {
     if (!m_grid->commitEditor()) {
-        m_grid->setFocus(Qt::OtherFocusReason);
+        forms::FocusFlow::focusQuietly(m_grid);
         return;
     }
     if (m_brackets.isEditing() && !forms::guard(m_context.services.dialogs, [this] { m_brackets.post(); }))
-        m_grid->setFocus(Qt::OtherFocusReason);
+        forms::FocusFlow::focusQuietly(m_grid);
 }
 
 void TFIrenda::closeEvent(QCloseEvent* event) {
     m_grid->finishEditing(false);
-    m_brackets.cancel();
-    m_tables.cancel();
+    forms::guard(m_context.services.dialogs, [this] {
+        m_brackets.cancel();
+        m_tables.cancel();
+    });
     event->accept();
 }
 

@@ -11,13 +11,8 @@ class Dataset;
 }
 
 namespace brasalis::forms {
-class DbNavigator;
-class FieldEdit;
-} // namespace brasalis::forms
-
-namespace brasalis::forms {
 class DetailGrid;
-}
+} // namespace brasalis::forms
 
 namespace brasalis::reference {
 
@@ -37,9 +32,9 @@ class TFIrenda : public QWidget {
     shell::AppContext& m_context;
     data::Dataset& m_tables;
     data::Dataset& m_brackets;
-    QLineEdit* m_date;
-    QList<forms::FieldEdit*> m_fields;
+    QLineEdit* m_date = nullptr;
     forms::DetailGrid* m_grid;
+    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

@@ -1,15 +1,17 @@
 #include "reference/tfnaturezapesq.h"
 
 #include "data/tdm.h"
+#include "forms/guard.h"
+#include "forms/window.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -55,7 +57,6 @@ TFNaturezaPesq::TFNaturezaPesq(shell::AppContext& context, QWidget* parent)
 
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("EdFiltro"));
-    m_filter->installEventFilter(this);
 
     auto* options = new QGroupBox(QStringLiteral("Filtrar por :"), this);
     options->setObjectName(QStringLiteral("FiltrarPor"));
@@ -67,6 +68,9 @@ TFNaturezaPesq::TFNaturezaPesq(shell::AppContext& context, QWidget* parent)
     auto* optionsLayout = new QHBoxLayout(options);
     optionsLayout->addWidget(m_byCodigo);
     optionsLayout->addWidget(m_byNome);
+    // The list follows every letter typed and the choice of code or name.
+    connect(m_filter, &QLineEdit::textEdited, this, &TFNaturezaPesq::fill);
+    connect(m_byNome, &QRadioButton::toggled, this, [this] { fill(m_filter->text()); });
 
     m_model = new QStandardItemModel(0, 2, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Nome")});
@@ -88,6 +92,8 @@ TFNaturezaPesq::TFNaturezaPesq(shell::AppContext& context, QWidget* parent)
     m_exit->setObjectName(QStringLiteral("BtnSair"));
     m_exit->setAutoDefault(false);
     connect(m_exit, &QPushButton::clicked, this, &TFNaturezaPesq::choose);
+    // Down in the filter goes to the list.
+    new QShortcut(QKeySequence(Qt::Key_Down), m_filter, this, [this] { m_grid->setFocus(); }, Qt::WidgetShortcut);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_filter, 1);
@@ -110,33 +116,23 @@ QString TFNaturezaPesq::pick(shell::AppContext& context, QWidget* parent) {
 
 void TFNaturezaPesq::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    forms::centreOnScreen(*this);
     m_chosen.clear();
+    m_filter->clear();
     fill(QString());
     m_filter->setFocus();
 }
 
 void TFNaturezaPesq::fill(const QString& text) {
     m_model->removeRows(0, m_model->rowCount());
-    try {
+    forms::guard(m_context.services.dialogs, [&] {
         const QList<Natureza> found =
             filterNaturezas(m_context.dm.qryNaturezaPesq(), text,
                             m_byNome->isChecked() ? NaturezaFilter::Nome : NaturezaFilter::Codigo);
         for (const Natureza& n : found)
             m_model->appendRow({new QStandardItem(n.codigo), new QStandardItem(n.nome)});
-    } catch (const data::DataError& e) {
-        m_context.services.dialogs.error(e.message());
-    }
+    });
     if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(0, 0));
-}
-
-bool TFNaturezaPesq::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_filter && event->type() == QEvent::KeyRelease) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down)
-            m_grid->setFocus();
-        else
-            fill(m_filter->text());
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFNaturezaPesq::choose() {

@@ -44,7 +44,6 @@ class TFNaturezaPesq : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void fill(const QString& text); // rereads the natures and keeps those the text selects

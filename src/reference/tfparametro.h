@@ -34,7 +34,6 @@ class TFParametro : public QWidget {
     explicit TFParametro(shell::AppContext& context, QWidget* parent = nullptr);
 
   protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -42,20 +41,18 @@ class TFParametro : public QWidget {
     QLineEdit* addEdit(const QString& caption, const QString& column, bool upperCase);
     QComboBox* addChoices(const QString& caption, const QString& column, const QStringList& choices);
     void followState();
-    void countryLeft();
-    bool commitAll();
+    void countryWritten();
 
     shell::AppContext& m_context;
     data::Dataset& m_parametro;
     data::Dataset& m_states;
     data::Dataset& m_municipalities;
     QList<forms::FieldEdit*> m_edits;
-    QList<QObject*> m_boxes; // list bindings, written before the row is checked
     QComboBox* m_state = nullptr;
     forms::FieldLookup* m_municipality = nullptr;
     forms::FieldEdit* m_municipalityCode = nullptr;
-    forms::FieldEdit* m_country = nullptr;
     QFormLayout* m_form = nullptr;
+    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

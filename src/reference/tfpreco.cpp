@@ -1,26 +1,22 @@
 #include "reference/tfpreco.h"
 
-#include "data/datasetmodel.h"
 #include "data/tdm.h"
 #include "forms/binding.h"
-#include "forms/navigator.h"
+#include "forms/focusflow.h"
+#include "forms/grid.h"
 #include "forms/guard.h"
+#include "forms/navigator.h"
 #include "forms/window.h"
+#include "reference/fitting.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace brasalis::reference {
-
-// ---------------------------------------------------------------------------------------------------------
-// TFPreco
 
 TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_periods(context.dm.Vigencia_preco()),
@@ -44,27 +40,33 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     auto* humidity = new QLineEdit(this);
     humidity->setObjectName(QStringLiteral("PER_UMIDADE"));
     m_fields << new forms::FieldEdit(humidity, m_periods, QStringLiteral("PER_UMIDADE"), dialogs, this);
+    for (forms::FieldEdit* field : m_fields)
+        fitToColumn(*field);
 
-    m_grid = new DetailGrid(m_bands, dialogs,
-                            {{QStringLiteral("MAX_FAIXA"), QStringLiteral("Até  (Kg)")},
-                             {QStringLiteral("VLR_M3"), QStringLiteral("Preço (m3)")}},
-                            this);
+    m_grid = new forms::DetailGrid(m_bands, dialogs,
+                                   {{QStringLiteral("MAX_FAIXA"), QStringLiteral("Até  (Kg)")},
+                                    {QStringLiteral("VLR_M3"), QStringLiteral("Preço (m3)")}},
+                                   this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    connect(m_grid, &DetailGrid::entered, this, &TFPreco::enterBands);
-    connect(m_grid, &DetailGrid::left, this, &TFPreco::leaveBands);
+    m_grid->setMinimumWidth(fitHeadings(*m_grid));
+    connect(m_grid, &forms::DetailGrid::entered, this, &TFPreco::enterBands);
+    connect(m_grid, &forms::DetailGrid::left, this, &TFPreco::leaveBands);
+    // A band being typed is written before the navigator moves to another period.
+    m_navigator->beforeAction = [this](forms::DbNavigator::Button) { return m_grid->commitEditor(); };
 
     auto* exit = new QPushButton(QStringLiteral("&Sair"), this);
     exit->setObjectName(QStringLiteral("BtSair"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(QStringLiteral("Data/Hora da vigência"), m_start);
     form->addRow(QStringLiteral("Tolerância de umidade"), humidity);
     auto* bandsBox = new QGroupBox(QStringLiteral("Preços por faixa"), this);
     bandsBox->setObjectName(QStringLiteral("GroupBox1"));
     (new QVBoxLayout(bandsBox))->addWidget(m_grid);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_navigator);
+    layout->addWidget(m_navigator, 0, Qt::AlignLeft);
     layout->addLayout(form);
     layout->addWidget(bandsBox);
     layout->addWidget(exit, 0, Qt::AlignRight);
@@ -72,90 +74,63 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     setTabOrder(m_start, humidity);
     setTabOrder(humidity, m_grid);
     setTabOrder(m_grid, exit);
-    resize(420, 380);
+    resize(sizeHint().expandedTo(QSize(420, 380)));
 
     // Enter and Escape act wherever the focus is in this window, before the focused box sees them.
-    qApp->installEventFilter(this);
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this] { startNewPeriod(); });
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { cancelChanges(); });
+    m_navigator->setFocus();
 }
 
 void TFPreco::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
     forms::centreOnScreen(*this);
 }
 
-bool TFPreco::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) m_navigator->setFocus(Qt::ActiveWindowFocusReason);
-    return QWidget::event(event);
-}
-
-bool TFPreco::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    if (static_cast<QWidget*>(watched)->window() != this) return false;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        startNewPeriod();
-        return true;
-    case Qt::Key_Escape:
-        cancelChanges();
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A box still being typed in is written as leaving it would write it.
-bool TFPreco::commitTypedFields() {
-    for (forms::FieldEdit* field : m_fields)
-        if (!field->commit()) return false;
-    return true;
-}
-
 void TFPreco::startNewPeriod() {
-    if (!m_grid->commitEditor() || !commitTypedFields()) return;
+    if (!m_grid->commitEditor() || !forms::Binding::commitFocused(this)) return;
     platform::Dialogs& dialogs = m_context.services.dialogs;
     if (m_bands.isEditing() && !forms::guard(dialogs, [this] { m_bands.post(); })) return;
     // insert() first saves a period being edited, as any move does.
     if (!forms::guard(dialogs, [this] { m_periods.insert(); })) return;
-    m_start->setFocus(Qt::OtherFocusReason);
+    forms::FocusFlow::focusQuietly(m_start);
 }
 
 void TFPreco::cancelChanges() {
     m_grid->finishEditing(false);
-    m_bands.cancel();
-    m_periods.cancel();
-    for (forms::FieldEdit* field : m_fields) {
-        field->edit()->setModified(false);
-        field->refresh();
-    }
+    forms::guard(m_context.services.dialogs, [this] {
+        m_bands.cancel();
+        m_periods.cancel();
+    });
+    for (forms::FieldEdit* field : m_fields)
+        field->revert();
 }
 
 // Bands refer to their period by its date: the period must be stored first.
 void TFPreco::enterBands() {
-    if (!commitTypedFields()) return;
     if (m_periods.isEditing() && !forms::guard(m_context.services.dialogs, [this] { m_periods.post(); }))
-        m_start->setFocus(Qt::OtherFocusReason);
+        forms::FocusFlow::focusQuietly(m_start);
 }
 
 void TFPreco::leaveBands() {
     if (!m_grid->commitEditor()) {
-        m_grid->setFocus(Qt::OtherFocusReason);
+        forms::FocusFlow::focusQuietly(m_grid);
         return;
     }
     if (!m_bands.isEditing()) return;
-    const bool saved = forms::guard(m_context.services.dialogs, [this] {
-        m_bands.post();
-        // Reread so the grid shows the period's bands as stored.
-        m_bands.close();
-        m_bands.open();
-    });
-    if (!saved) m_grid->setFocus(Qt::OtherFocusReason);
+    // Saved and reread, so the grid shows the period's bands in their order.
+    if (!forms::guard(m_context.services.dialogs, [this] { m_bands.refresh(); }))
+        forms::FocusFlow::focusQuietly(m_grid);
 }
 
 void TFPreco::closeEvent(QCloseEvent* event) {
     m_grid->finishEditing(false);
-    m_bands.cancel();
-    m_periods.cancel();
+    forms::guard(m_context.services.dialogs, [this] {
+        m_bands.cancel();
+        m_periods.cancel();
+    });
     event->accept();
 }
 

@@ -3,22 +3,22 @@
 // per m3 by weight band.
 #include "shell/appcontext.h"
 
-#include "reference/listwindow.h"
-
-#include <QStringList>
+#include <QList>
 #include <QWidget>
-#include <functional>
 
 class QLineEdit;
 
+namespace brasalis::data {
+class Dataset;
+}
+
 namespace brasalis::forms {
 class DbNavigator;
+class DetailGrid;
 class FieldEdit;
 } // namespace brasalis::forms
 
 namespace brasalis::reference {
-
-using forms::DetailGrid;
 
 class TFPreco : public QWidget {
     Q_OBJECT
@@ -26,8 +26,6 @@ class TFPreco : public QWidget {
     explicit TFPreco(shell::AppContext& context, QWidget* parent = nullptr);
 
   protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -36,7 +34,6 @@ class TFPreco : public QWidget {
     void cancelChanges();
     void enterBands();
     void leaveBands();
-    bool commitTypedFields();
 
     shell::AppContext& m_context;
     data::Dataset& m_periods;
@@ -44,7 +41,8 @@ class TFPreco : public QWidget {
     forms::DbNavigator* m_navigator;
     QLineEdit* m_start;
     QList<forms::FieldEdit*> m_fields;
-    DetailGrid* m_grid;
+    forms::DetailGrid* m_grid;
+    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

@@ -1,8 +1,15 @@
 #include "reference/tfuf.h"
 
+#include "data/datasetmodel.h"
 #include "data/tdm.h"
 #include "forms/binding.h"
+#include "forms/focusflow.h"
+#include "forms/grid.h"
+#include "forms/guard.h"
 #include "forms/navigator.h"
+#include "forms/window.h"
+#include "reference/fitting.h"
+#include "reference/listwindow.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -25,55 +32,61 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     setWindowTitle(QStringLiteral("Estados e Municípios"));
     data::TDm& dm = context.dm;
     platform::Dialogs& dialogs = context.services.dialogs;
-    reopen(dm.UF(), dialogs);
-    reopen(dm.Municipio(), dialogs);
+    // Reread, from the first state, to show what other workstations saved.
+    openFresh(dm.UF(), dialogs);
+    forms::guard(dialogs, [&dm] {
+        if (dm.UF().isOpen()) dm.UF().first();
+    });
+    openFresh(dm.Municipio(), dialogs);
 
     auto* states = new QGroupBox(QStringLiteral("Estados"), this);
     m_sigla = new QLineEdit(states);
     m_sigla->setObjectName(QStringLiteral("Sigla"));
     m_sigla->setMaxLength(2);
-    m_sigla->installEventFilter(this);
     connect(m_sigla, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int cursor = m_sigla->cursorPosition();
         m_sigla->setText(text.toUpper());
         m_sigla->setCursorPosition(cursor);
+        m_sigla->setModified(true);
     });
     m_nome = new QLineEdit(states);
     m_nome->setObjectName(QStringLiteral("Nome"));
-    m_nomeField = new forms::FieldEdit(m_nome, dm.UF(), QStringLiteral("NOM_UF"), dialogs, this);
-    m_nomeField->setUpperCase(true);
-    m_icms = new QLineEdit(states);
-    m_icms->setObjectName(QStringLiteral("ICMS"));
-    m_icmsField = new forms::FieldEdit(m_icms, dm.UF(), QStringLiteral("PER_ICMS"), dialogs, this);
+    auto* nome = new forms::FieldEdit(m_nome, dm.UF(), QStringLiteral("NOM_UF"), dialogs, this);
+    nome->setUpperCase(true);
+    fitToColumn(*nome);
+    auto* icms = new QLineEdit(states);
+    icms->setObjectName(QStringLiteral("ICMS"));
+    fitToColumn(*new forms::FieldEdit(icms, dm.UF(), QStringLiteral("PER_ICMS"), dialogs, this));
     m_states = new forms::DbNavigator(dialogs, states);
     m_states->setObjectName(QStringLiteral("NavEstados"));
     m_states->setDataset(&dm.UF());
     m_states->setFocusPolicy(Qt::TabFocus);
+    m_states->setKeyScope(states);
     auto* statesForm = new QFormLayout;
+    statesForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     statesForm->addRow(QStringLiteral("Sigla"), m_sigla);
     statesForm->addRow(QStringLiteral("Nome"), m_nome);
-    statesForm->addRow(QStringLiteral("ICMS (%) :"), m_icms);
+    statesForm->addRow(QStringLiteral("ICMS (%) :"), icms);
     auto* statesLayout = new QVBoxLayout(states);
     statesLayout->addLayout(statesForm);
-    statesLayout->addWidget(m_states);
+    statesLayout->addWidget(m_states, 0, Qt::AlignLeft);
 
     auto* municipalities = new QGroupBox(QStringLiteral("Municípios"), this);
-    m_grid = new DbGrid(dm.Municipio(), dialogs, municipalities);
+    m_grid = new forms::DbGrid(dm.Municipio(), dialogs, municipalities);
     m_grid->setObjectName(QStringLiteral("GridMunicipios"));
     m_grid->setColumns({{QStringLiteral("COD_UF"), QStringLiteral("Codigo  Municipio-UF")},
                         {QStringLiteral("NOM_MUNICIPIO"), QStringLiteral("Nome")},
-                        {QStringLiteral("COD_MUNICIPIO")}});
+                        {QStringLiteral("COD_MUNICIPIO"), QStringLiteral("Cod.Munic.")}});
     m_grid->setReadOnlyColumns({QStringLiteral("COD_UF")});
+    m_grid->setMinimumSize(fitHeadings(*m_grid), 260);
     m_municipalities = new forms::DbNavigator(dialogs, municipalities);
     m_municipalities->setObjectName(QStringLiteral("NavMunicipios"));
     m_municipalities->setDataset(&dm.Municipio());
-    m_municipalities->beforeAction = [this](forms::DbNavigator::Button) {
-        m_grid->finishEditing(true);
-        return true;
-    };
+    m_municipalities->setKeyScope(municipalities);
+    m_municipalities->beforeAction = [this](forms::DbNavigator::Button) { return m_grid->commitEditor(); };
     auto* municipalitiesLayout = new QVBoxLayout(municipalities);
     municipalitiesLayout->addWidget(m_grid);
-    municipalitiesLayout->addWidget(m_municipalities);
+    municipalitiesLayout->addWidget(m_municipalities, 0, Qt::AlignLeft);
 
     auto* exit = new QPushButton(QStringLiteral("&Sair"), this);
     exit->setObjectName(QStringLiteral("BtnSair"));
@@ -86,99 +99,100 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     bottom->addStretch();
     bottom->addWidget(exit);
     layout->addLayout(bottom);
-    resize(460, 520);
 
+    // A code typed for a new state counts even when the box was not left.
+    m_states->beforeAction = [this](forms::DbNavigator::Button) {
+        return m_context.dm.UF().state() != data::DatasetState::Insert || !m_sigla->isModified() || writeSigla();
+    };
     connect(m_states, &forms::DbNavigator::clicked, this, [this](forms::DbNavigator::Button button) {
         showSigla();
-        if (button == forms::DbNavigator::Insert) m_sigla->setFocus();
+        if (button == forms::DbNavigator::Insert) forms::FocusFlow::focusQuietly(m_sigla);
     });
     connect(m_municipalities, &forms::DbNavigator::clicked, this, [this](forms::DbNavigator::Button button) {
         if (button != forms::DbNavigator::Insert) return;
-        m_grid->setFocus();
+        forms::FocusFlow::focusQuietly(m_grid);
         m_grid->showCurrent(m_grid->datasetModel()->columnOf(QStringLiteral("NOM_MUNICIPIO")));
     });
-    connect(m_grid, &DbGrid::left, this, &TFUF::municipalitiesLeft);
-    keepOpen(this, dm.UF(), dialogs);
-    keepOpen(this, dm.Municipio(), dialogs);
+    // The box follows the state wherever it is moved from, unless the user is typing in it.
+    connect(&dm.UF(), &data::Dataset::currentChanged, this, [this] {
+        if (!(m_sigla->hasFocus() && m_sigla->isModified())) showSigla();
+    });
+    connect(&forms::FocusFlow::of(this), &forms::FocusFlow::left, this, [this](QWidget* widget) {
+        if (widget == m_sigla) siglaLeft();
+    });
+    connect(m_grid, &forms::DbGrid::left, this, &TFUF::municipalitiesLeft);
+    showSigla();
+    m_states->setFocus();
+}
+
+void TFUF::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
+    forms::centreOnScreen(*this);
 }
 
 void TFUF::showSigla() {
     data::Dataset& uf = m_context.dm.UF();
     m_sigla->setText(uf.isOpen() ? uf.field(QStringLiteral("COD_UF")).asString() : QString());
+    m_sigla->setModified(false);
 }
 
-bool TFUF::event(QEvent* event) {
-    // Coming back to the window while typing a code keeps the code.
-    if (event->type() == QEvent::WindowActivate && (!m_activated || !m_sigla->hasFocus())) {
-        m_activated = true;
-        m_activating = true;
-        showSigla();
-        m_states->setFocus();
-        m_activating = false;
-    }
-    return QWidget::event(event);
-}
-
-bool TFUF::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_sigla && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Closing the window is not leaving the box.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_activating &&
-            !m_closing && isVisible())
-            siglaLeft();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TFUF::siglaLeft() {
+// A new state takes the typed code.
+bool TFUF::writeSigla() {
     data::Dataset& uf = m_context.dm.UF();
     const QString code = m_sigla->text().trimmed().toUpper();
-    try {
-        if (uf.state() == data::DatasetState::Insert) {
-            uf.field(QStringLiteral("COD_UF")).setAsString(code);
-            return;
-        }
-        if (uf.locate({QStringLiteral("COD_UF")}, {code})) {
-            showSigla();
-            m_nome->setFocus();
-            return;
-        }
-    } catch (const data::DataError& e) {
-        m_context.services.dialogs.error(e.message());
-        m_sigla->setFocus();
-        return;
-    } catch (const data::Abort&) {
-        m_sigla->setFocus();
-        return;
-    }
-    m_context.services.dialogs.warning(kUnknownState);
-    m_sigla->setFocus();
+    if (!forms::guard(m_context.services.dialogs, [&] { uf.field(QStringLiteral("COD_UF")).setAsString(code); }))
+        return false;
+    m_sigla->setModified(false);
+    return true;
 }
 
+// Leaving the box: a new state takes the code; otherwise the typed state is shown, or the user hears
+// that it does not exist and stays in the box.
+void TFUF::siglaLeft() {
+    data::Dataset& uf = m_context.dm.UF();
+    if (uf.state() == data::DatasetState::Insert) {
+        if (!writeSigla()) forms::FocusFlow::focusQuietly(m_sigla);
+        return;
+    }
+    // Passing through the box is no search.
+    if (!m_sigla->isModified()) return;
+    const QString code = m_sigla->text().trimmed().toUpper();
+    bool found = false;
+    if (forms::guard(m_context.services.dialogs,
+                     [&] { found = uf.locate({QStringLiteral("COD_UF")}, {code}); })) {
+        if (found) {
+            showSigla();
+            forms::FocusFlow::focusQuietly(m_nome);
+            return;
+        }
+        m_context.services.dialogs.warning(kUnknownState);
+    }
+    forms::FocusFlow::focusQuietly(m_sigla);
+}
+
+// Leaving the grid saves the municipality; one that cannot be saved, or a new row left untouched, is
+// dropped.
 void TFUF::municipalitiesLeft() {
     data::Dataset& municipio = m_context.dm.Municipio();
     if (!municipio.isEditing()) return;
-    try {
-        // A new row left untouched is dropped, as the grid does on leaving.
+    platform::Dialogs& dialogs = m_context.services.dialogs;
+    const bool saved = forms::guard(dialogs, [&municipio] {
         if (municipio.isModified())
             municipio.post();
         else
             municipio.cancel();
-    } catch (const data::DataError& e) {
-        m_context.services.dialogs.error(e.message());
-        municipio.cancel();
-    } catch (const data::Abort&) {
-        // The rule has shown its own message.
-        municipio.cancel();
-    }
+    });
+    if (!saved) forms::guard(dialogs, [&municipio] { municipio.cancel(); });
 }
 
 void TFUF::closeEvent(QCloseEvent* event) {
-    m_closing = true;
     m_grid->finishEditing(false);
-    // Reread rather than left closed, so that every municipality list sees the changes.
-    reopen(m_context.dm.UF(), m_context.services.dialogs);
-    reopen(m_context.dm.Municipio(), m_context.services.dialogs);
+    forms::guard(m_context.services.dialogs, [this] {
+        m_context.dm.Municipio().cancel();
+        m_context.dm.UF().cancel();
+    });
     event->accept();
 }
 

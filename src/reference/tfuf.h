@@ -1,12 +1,15 @@
 #pragma once
 // The states with their ICMS rate and the municipalities of each state.
-#include "reference/listwindow.h"
+#include "shell/appcontext.h"
+
+#include <QWidget>
 
 class QLineEdit;
 
 namespace brasalis::forms {
-class FieldEdit;
-}
+class DbGrid;
+class DbNavigator;
+} // namespace brasalis::forms
 
 namespace brasalis::reference {
 
@@ -17,31 +20,26 @@ class TFUF : public QWidget {
 
     QLineEdit* sigla() const { return m_sigla; }
     forms::DbNavigator* statesNavigator() const { return m_states; }
-    DbGrid* municipalitiesGrid() const { return m_grid; }
+    forms::DbGrid* municipalitiesGrid() const { return m_grid; }
     forms::DbNavigator* municipalitiesNavigator() const { return m_municipalities; }
 
   protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void showSigla();
+    bool writeSigla();
     void siglaLeft();
     void municipalitiesLeft();
 
     shell::AppContext& m_context;
     QLineEdit* m_sigla;
     QLineEdit* m_nome;
-    QLineEdit* m_icms;
-    forms::FieldEdit* m_nomeField;
-    forms::FieldEdit* m_icmsField;
     forms::DbNavigator* m_states;
-    DbGrid* m_grid;
+    forms::DbGrid* m_grid;
     forms::DbNavigator* m_municipalities;
-    bool m_activated = false;
-    bool m_activating = false;
-    bool m_closing = false;
+    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

@@ -96,7 +96,7 @@ TEST_P(PartyWindows, QuotaHoldersWindowRereadsOnCreationAndShowsItsColumns) {
               (QStringList{"Nº cota", "Nome do cotista", "Apelido do cotista", "% comissão"}));
     EXPECT_EQ(column(*w->grid(), 1), QStringList{"MARIA SOUZA"});
     EXPECT_EQ(column(*w->grid(), 3), QStringList{"02,50"});
-    EXPECT_EQ(w->navigator()->button(DbNavigator::Insert)->toolTip(), QStringLiteral("Inserir "));
+    EXPECT_EQ(w->navigator()->button(DbNavigator::Insert)->toolTip(), QStringLiteral("Inserir (Alt+Ins)"));
 }
 
 TEST_P(PartyWindows, QuotaHolderTypedInTheGridIsStoredOnlyWithEveryRequiredColumn) {
@@ -171,7 +171,7 @@ TEST_P(PartyWindows, ContractorsWindowOpensOnTheListsWithTheCurrentContractorInE
     EXPECT_EQ(child<QLineEdit>(*w, "Codigo")->text(), QStringLiteral("E1"));
     EXPECT_EQ(child<QLineEdit>(*w, "Nome")->text(), QStringLiteral("JOSE DA SILVA"));
     EXPECT_EQ(child<DbNavigator>(*w, "DBNavigator1")->button(DbNavigator::Post)->toolTip(),
-              QStringLiteral("Confirmar operação"));
+              QStringLiteral("Confirmar operação (Alt+Return)"));
     // The first tab's lists only pick.
     EXPECT_FALSE(child<QTableView>(*w, "DBGrid1")
                      ->model()

@@ -4,10 +4,10 @@
 #include "reference/tfirenda.h"
 
 #include "data/database.h"
-#include "price_fixture.h"
-#include "reference/tfpreco.h"
 #include "forms/binding.h"
+#include "forms/grid.h"
 #include "forms/navigator.h"
+#include "price_fixture.h"
 #include "support/builders.h"
 
 #include <QToolButton>

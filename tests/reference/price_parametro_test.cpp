@@ -46,6 +46,11 @@ class TFParametroTest : public PriceWindowTest {
             result << box->itemText(i);
         return result;
     }
+    // Types the first letters of an item of a fixed list, which chooses it.
+    static void chooseInList(QComboBox* box, const QString& text) {
+        focusOn(box);
+        QTest::keyClicks(box, text);
+    }
     static void typeIntoList(QComboBox* box, const QString& text) {
         focusOn(box);
         box->lineEdit()->selectAll();
@@ -93,7 +98,8 @@ TEST_P(TFParametroTest, StoresWhatIsTypedThroughCaseAndMasks) {
         typeInto(edit(c.box), c.typed);
         EXPECT_EQ(edit(c.box)->text(), c.shown) << c.box;
     }
-    typeIntoList(box("Modelo_NF"), "NFe");
+    chooseInList(box("Modelo_NF"), "NF");
+    EXPECT_EQ(box("Modelo_NF")->currentText(), "NFe");
     focusOn(edit("NOM_EMPRESA"));
     window->close();
     EXPECT_FALSE(window->isVisible());
@@ -148,8 +154,11 @@ TEST_P(TFParametroTest, AStateAndMunicipalityThatDoNotMatchKeepTheWindowOpen) {
             EXPECT_FALSE(window->isVisible());
             EXPECT_EQ(stored("END_EMPRESA_UF").toString(), "SP");
             EXPECT_EQ(stored("END_EMPRESA_nom_MUNIC").toString(), "Campinas");
-            for (const char* table : {"Parametro", "UF", "Municipio"})
-                EXPECT_FALSE(dm->table(table).isOpen()) << table;
+            // Shared with the other windows: left open, nothing pending.
+            for (const char* table : {"Parametro", "UF", "Municipio"}) {
+                EXPECT_TRUE(dm->table(table).isOpen()) << table;
+                EXPECT_FALSE(dm->table(table).isEditing()) << table;
+            }
         } else {
             EXPECT_EQ(dialogs.messages,
                       (QList<Message>{{MessageKind::Warning, "Estado/Municipio invalido"}}));

@@ -8,6 +8,7 @@
 #include "price_fixture.h"
 #include "reference/registration.h"
 #include "forms/binding.h"
+#include "forms/grid.h"
 #include "forms/navigator.h"
 #include "shell/windowregistry.h"
 #include "support/builders.h"

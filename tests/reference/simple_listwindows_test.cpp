@@ -130,19 +130,18 @@ TEST_P(SimpleListWindows, ClosingDropsUnsavedChangesAndKeepsTheTableForOtherList
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_P(SimpleListWindows, DepositsAreRereadOnCreationAndATableClosedElsewhereIsReopened) {
+TEST_P(SimpleListWindows, DepositsAreRereadOnCreationAndStayOpenAfterClosing) {
     openModule();
+    data::Dataset& deposito = dm->Deposito();
+    deposito.open();
     // Written by another workstation after the module read the table.
     insertRow(db(), "deposito", {{"DES_DEPOSITO", "PATIO NORTE"}});
-    insertRow(db(), "classe", {{"DES_CLASSE", "NATIVO"}});
     std::unique_ptr<QWidget> deposits = create("TFdeposito");
     EXPECT_EQ(column(*list(*deposits).grid(), 0), QStringList{"PATIO NORTE"});
 
-    std::unique_ptr<QWidget> classes = create("TFClassif");
-    dm->Classe().close();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(dm->Classe().isOpen());
-    EXPECT_EQ(column(*list(*classes).grid(), 0), QStringList{"NATIVO"});
+    deposits->close();
+    EXPECT_TRUE(deposito.isOpen());
+    EXPECT_EQ(deposito.field("DES_DEPOSITO").asString(), QStringLiteral("PATIO NORTE"));
 }
 
 TEST_P(SimpleListWindows, DepositsEnterSavesAndStartsANewRowEscapeDropsIt) {

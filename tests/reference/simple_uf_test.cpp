@@ -3,6 +3,7 @@
 
 #include "reference/tfuf.h"
 #include "forms/binding.h"
+#include "forms/grid.h"
 #include "forms/navigator.h"
 
 #include <QLineEdit>
@@ -50,7 +51,7 @@ TEST_P(SimpleStates, OpensOnTheFirstStateWithItsMunicipalities) {
     EXPECT_EQ(box("Nome")->text(), QStringLiteral("MINAS GERAIS"));
     EXPECT_TRUE(window->statesNavigator()->hasFocus());
     EXPECT_EQ(titles(*window->municipalitiesGrid()),
-              (QStringList{"Codigo  Municipio-UF", "Nome", "COD_MUNICIPIO"}));
+              (QStringList{"Codigo  Municipio-UF", "Nome", "Cod.Munic."}));
     EXPECT_EQ(municipalities(), (QStringList{"BELO HORIZONTE", "CONTAGEM"}));
     const QModelIndex code = window->municipalitiesGrid()->model()->index(0, 0);
     EXPECT_FALSE(code.flags() & Qt::ItemIsEditable);
@@ -139,13 +140,11 @@ TEST_P(SimpleStates, StateWithMunicipalitiesCannotBeDeleted) {
     EXPECT_EQ(countRows(db(), "uf", "COD_UF = ?", {"SP"}), 0);
 }
 
-TEST_P(SimpleStates, ClosingDropsUnsavedChangesAndRereadsTheTables) {
+TEST_P(SimpleStates, ClosingDropsUnsavedChangesAndOpeningAgainRereadsTheTables) {
     QTest::mouseClick(box("Nome"), Qt::LeftButton);
     QTest::keyClicks(box("Nome"), " X");
     QTest::mouseClick(box("ICMS"), Qt::LeftButton);
     ASSERT_TRUE(dm->UF().isModified());
-    // A state registered meanwhile at another workstation.
-    insertState(db(), "AC", "ACRE");
     // A code half typed in Sigla is not looked up on the way out.
     box("Sigla")->setFocus();
     QTest::keyClicks(box("Sigla"), "X");
@@ -155,9 +154,20 @@ TEST_P(SimpleStates, ClosingDropsUnsavedChangesAndRereadsTheTables) {
 
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(countRows(db(), "uf", "NOM_UF = ?", {"MINAS GERAIS"}), 1);
-    EXPECT_TRUE(dm->UF().isOpen());
+    ASSERT_TRUE(dm->UF().isOpen());
     EXPECT_TRUE(dm->Municipio().isOpen());
-    EXPECT_EQ(dm->UF().field("COD_UF").asString(), QStringLiteral("AC"));
+    EXPECT_FALSE(dm->UF().isEditing());
+    EXPECT_EQ(dm->UF().field("NOM_UF").asString(), QStringLiteral("MINAS GERAIS"));
+
+    // A state and a municipality registered meanwhile at another workstation; the window opens on
+    // the first state.
+    dm->UF().last();
+    insertState(db(), "AC", "ACRE");
+    insertMunicipality(db(), "AC", "RIO BRANCO", "1200401");
+    window = std::make_unique<reference::TFUF>(*context);
+    activate(*window);
+    EXPECT_EQ(box("Sigla")->text(), QStringLiteral("AC"));
+    EXPECT_EQ(municipalities(), QStringList{"RIO BRANCO"});
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(SimpleStates);
