@@ -10,6 +10,7 @@
 #include "forms/navigator.h"
 #include "shell/windowregistry.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -177,6 +178,105 @@ TEST_P(SimpleListWindows, DepositsEnterSavesAndStartsANewRowEscapeDropsIt) {
               (QList<Message>{{MessageKind::Error, "Field 'DES_DEPOSITO' must have a value"}}));
     EXPECT_EQ(deposito.state(), data::DatasetState::Insert);
     EXPECT_EQ(countRows(db(), "deposito"), 1);
+}
+
+TEST_P(SimpleListWindows, NavigatorKeysActFromTheGridAndFromACellBeingTyped) {
+    for (const char* name : {"CARVAO A", "CARVAO B", "CARVAO C"})
+        insertRow(db(), "classe", {{"DES_CLASSE", name}, {"Vlr_taxa", 1.0}});
+    openModule();
+    std::unique_ptr<QWidget> w = create("TFClassif");
+    reference::ListWindow& window = list(*w);
+    activate(window);
+    window.grid()->setFocus();
+    data::Dataset& classes = window.table();
+    const auto press = [](QKeyCombination key) {
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    };
+
+    const struct {
+        QKeyCombination key;
+        int row;
+    } moves[] = {{Qt::ALT | Qt::Key_End, 2},
+                 {Qt::ALT | Qt::Key_PageUp, 1},
+                 {Qt::ALT | Qt::Key_Home, 0},
+                 {Qt::ALT | Qt::Key_PageDown, 1}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(QKeySequence(m.key).toString().toStdString());
+        press(m.key);
+        EXPECT_EQ(classes.currentIndex(), m.row);
+        EXPECT_EQ(window.grid()->currentIndex().row(), m.row);
+    }
+
+    // A row typed and posted without leaving the cell.
+    press(Qt::ALT | Qt::Key_Insert);
+    ASSERT_EQ(classes.state(), data::DatasetState::Insert);
+    const int row = classes.currentIndex();
+    typeInCell(*window.grid(), row, 1, "4,5");
+    typeInCell(*window.grid(), row, 0, "CARVAO D");
+    press(Qt::ALT | Qt::Key_Return);
+    EXPECT_EQ(countRows(db(), "classe", "DES_CLASSE = ? AND Vlr_taxa = ?", {"CARVAO D", 4.5}), 1);
+    EXPECT_EQ(classes.state(), data::DatasetState::Browse);
+
+    // A change dropped from the cell being typed.
+    typeInCell(*window.grid(), classes.currentIndex(), 0, "OUTRO NOME");
+    press(Qt::ALT | Qt::Key_Backspace);
+    EXPECT_FALSE(classes.isEditing());
+    EXPECT_EQ(countRows(db(), "classe", "DES_CLASSE = ?", {"OUTRO NOME"}), 0);
+
+    // Deleting asks first.
+    dialogs.answers << true;
+    press(Qt::ALT | Qt::Key_Delete);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Excluir o registro?"});
+    EXPECT_EQ(countRows(db(), "classe"), 3);
+
+    // Each key is named in its button's hint.
+    EXPECT_EQ(window.navigator()->button(DbNavigator::Next)->toolTip(),
+              "Proximo (" + DbNavigator::key(DbNavigator::Next).toString(QKeySequence::NativeText) + ")");
+}
+
+TEST_P(SimpleListWindows, ARowWhoseSaveIsRefusedStaysCurrent) {
+    for (const char* name : {"CARVAO A", "CARVAO B"})
+        insertRow(db(), "classe", {{"DES_CLASSE", name}, {"Vlr_taxa", 1.0}});
+    openModule();
+    std::unique_ptr<QWidget> w = create("TFClassif");
+    reference::ListWindow& window = list(*w);
+    activate(window);
+    data::Dataset& classes = window.table();
+    QTableView& grid = *window.grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    ASSERT_EQ(classes.state(), data::DatasetState::Insert);
+    const int row = classes.currentIndex();
+    ASSERT_GT(row, 0);
+
+    // Only the rate typed: moving away by key or by mouse is refused, and the row stays current.
+    typeInCell(grid, row, 1, "3");
+    const std::function<void()> moves[] = {
+        [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); },
+        [&] {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualRect(grid.model()->index(row + 1, 0)).center());
+        },
+    };
+    for (const auto& move : moves) {
+        dialogs.clear();
+        move();
+        EXPECT_EQ(dialogs.messages,
+                  (QList<Message>{{MessageKind::Error, "Field 'DES_CLASSE' must have a value"}}));
+        EXPECT_EQ(classes.state(), data::DatasetState::Insert);
+        EXPECT_EQ(classes.currentIndex(), row);
+        EXPECT_EQ(grid.currentIndex().row(), row);
+        EXPECT_EQ(grid.model()->index(row, 1).data().toString(), QStringLiteral("3,00"));
+    }
+
+    // Completed, it is saved by the same move.
+    dialogs.clear();
+    typeInCell(grid, row, 0, "CARVAO C");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(countRows(db(), "classe", "DES_CLASSE = ? AND Vlr_taxa = ?", {"CARVAO C", 3.0}), 1);
+    EXPECT_EQ(classes.state(), data::DatasetState::Browse);
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(SimpleListWindows);
