@@ -186,6 +186,8 @@ TEST_P(PartyWindows, CodigoLooksUpTheContractorAndAnUnknownCodeKeepsTheCurrentOn
     activate(*w);
     child<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
     QLineEdit& code = *child<QLineEdit>(*w, "Codigo");
+    // Each message takes the focus away and gives it back, as a real message box does.
+    dialogs.onMessage = [w](const Message&) { visitAnotherWindow(*w); };
 
     typeCodeAndLeave(code, " E2 ");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
@@ -198,6 +200,10 @@ TEST_P(PartyWindows, CodigoLooksUpTheContractorAndAnUnknownCodeKeepsTheCurrentOn
     EXPECT_EQ(field("TEmpreiteiros", "Codigo"), QStringLiteral("E2"));
     EXPECT_TRUE(code.hasFocus());
     EXPECT_EQ(countRows(db(), "empreteiros"), 2);
+    // Another window and back is no leaving of the box: the message does not come back.
+    visitAnotherWindow(*w);
+    EXPECT_TRUE(code.hasFocus());
+    EXPECT_EQ(dialogs.messages.size(), 1);
 
     // Closing the window is not leaving the box: no look-up, no message.
     dialogs.clear();
@@ -233,6 +239,34 @@ TEST_P(PartyWindows, NewContractorTakesTheTypedCodeAndIsSavedOnEnteringCodigoAga
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(countRows(db(), "empreteiros", "Codigo = ? AND Nome = ?", {"E3", "NOVO"}), 1);
     EXPECT_FALSE(dm->TEmpreiteiros().isEditing());
+}
+
+TEST_P(PartyWindows, EachNavigatorsKeysActInItsOwnPart) {
+    contractorsWithKilns();
+    openModule();
+    auto* w = create<reference::TFEmpreiteiro>("TFEmpreiteiro");
+    activate(*w);
+    child<QTabWidget>(*w, "PageControl1")->setCurrentIndex(1);
+    const struct {
+        const char* where;
+        QKeyCombination key;
+        const char* contractor;
+        const char* kiln; // empty: the contractor has none
+    } cases[] = {
+        {"Nome", Qt::ALT | Qt::Key_PageDown, "E2", "K21"},
+        {"DBGrid3", Qt::ALT | Qt::Key_End, "E2", "K22"},
+        {"DBGrid3", Qt::ALT | Qt::Key_PageUp, "E2", "K21"},
+        {"Codigo", Qt::ALT | Qt::Key_Home, "E1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + QKeySequence(c.key).toString().toStdString());
+        child<QWidget>(*w, c.where)->setFocus();
+        press(c.key);
+        EXPECT_EQ(field("TEmpreiteiros", "Codigo"), c.contractor);
+        EXPECT_EQ(child<QLineEdit>(*w, "Codigo")->text(), c.contractor);
+        EXPECT_EQ(dm->TCarvoaria().isEmpty() ? QString() : field("TCarvoaria", "Carvoaria"), c.kiln);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 
 TEST_P(PartyWindows, ContractorWithKilnsCannotBeDeleted) {

@@ -21,6 +21,23 @@ class SimpleWindowTest : public ::testing::TestWithParam<std::string>, protected
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
+    // What a message box or another program does to the window under it: takes the focus away, then
+    // hands it back as a window manager does.
+    static void visitAnotherWindow(QWidget& back) {
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Outra janela"));
+        other.show();
+        QApplication::setActiveWindow(&other);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        other.close();
+        QApplication::setActiveWindow(&back);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&back));
+    }
+    // Presses a key combination where the focus is.
+    static void press(QKeyCombination key) {
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    }
+
     // Types into a grid cell as the user does: the cell is chosen, a key opens its editor, the rest
     // goes to the editor; the editor stays open.
     static void typeInCell(QTableView& grid, int row, int column, const QString& text) {

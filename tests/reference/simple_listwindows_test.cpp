@@ -189,9 +189,6 @@ TEST_P(SimpleListWindows, NavigatorKeysActFromTheGridAndFromACellBeingTyped) {
     activate(window);
     window.grid()->setFocus();
     data::Dataset& classes = window.table();
-    const auto press = [](QKeyCombination key) {
-        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
-    };
 
     const struct {
         QKeyCombination key;

@@ -58,6 +58,8 @@ TEST_P(SimpleStates, OpensOnTheFirstStateWithItsMunicipalities) {
 }
 
 TEST_P(SimpleStates, SiglaJumpsToTheTypedStateOrSaysItDoesNotExist) {
+    // Each message takes the focus away and gives it back, as a real message box does.
+    dialogs.onMessage = [this](const Message&) { visitAnotherWindow(*window); };
     typeSigla("sp");
     EXPECT_EQ(dm->UF().field("COD_UF").asString(), QStringLiteral("SP"));
     EXPECT_EQ(box("Sigla")->text(), QStringLiteral("SP"));
@@ -69,10 +71,40 @@ TEST_P(SimpleStates, SiglaJumpsToTheTypedStateOrSaysItDoesNotExist) {
     EXPECT_EQ(dialogs.messages, (QList<Message>{{MessageKind::Warning, "Não Existe este Estado"}}));
     EXPECT_TRUE(box("Sigla")->hasFocus());
     EXPECT_EQ(dm->UF().field("COD_UF").asString(), QStringLiteral("SP"));
+    // Going to another window and back is no leaving of the box: the message does not come back.
+    visitAnotherWindow(*window);
+    EXPECT_TRUE(box("Sigla")->hasFocus());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(box("Sigla")->text(), QStringLiteral("XX"));
 
     // The navigator shows the code of the state it moves to.
     click(window->statesNavigator(), DbNavigator::First);
     EXPECT_EQ(box("Sigla")->text(), QStringLiteral("MG"));
+}
+
+TEST_P(SimpleStates, EachNavigatorsKeysActInItsOwnGroup) {
+    const struct {
+        const char* where;
+        QKeyCombination key;
+        const char* state;
+        const char* municipality; // current; empty: the state has none
+    } cases[] = {
+        {"GridMunicipios", Qt::ALT | Qt::Key_PageDown, "MG", "CONTAGEM"},
+        {"GridMunicipios", Qt::ALT | Qt::Key_Home, "MG", "BELO HORIZONTE"},
+        {"Nome", Qt::ALT | Qt::Key_End, "SP", ""},
+        {"Nome", Qt::ALT | Qt::Key_Home, "MG", "BELO HORIZONTE"},
+        {"Sigla", Qt::ALT | Qt::Key_PageDown, "SP", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + QKeySequence(c.key).toString().toStdString());
+        window->findChild<QWidget*>(c.where)->setFocus();
+        press(c.key);
+        EXPECT_EQ(dm->UF().field("COD_UF").asString(), c.state);
+        EXPECT_EQ(box("Sigla")->text(), c.state);
+        EXPECT_EQ(dm->Municipio().isEmpty() ? QString() : dm->Municipio().field("NOM_MUNICIPIO").asString(),
+                  c.municipality);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 
 TEST_P(SimpleStates, NewStateTakesTheCodeTypedInSigla) {
