@@ -30,6 +30,15 @@ QVariant municipalityCode(Dataset& municipalities, const QVariant& name) {
     return {};
 }
 
+// COD_MUNICIPIO of the municipality of that state and name: an entry shows the codes of its own
+// municipalities whatever state the state table stands on.
+QVariant municipalityCode(const QSqlDatabase& db, const QVariant& state, const QVariant& name) {
+    if (state.isNull() || name.isNull()) return {};
+    QSqlQuery q = exec(db, "SELECT COD_MUNICIPIO FROM municipio WHERE COD_UF = ? AND NOM_MUNICIPIO = ?",
+                       {state.toString(), name.toString()});
+    return q.next() ? q.value(0) : QVariant();
+}
+
 } // namespace
 
 struct TDm::Private {
@@ -279,11 +288,11 @@ TDm::TDm(QSqlDatabase db, CompanySettings settings, platform::Dialogs& dialogs, 
         return municipalityCode(Municipio(), t.value("END_EMPRESA_nom_MUNIC"));
     });
     for (Dataset* movement : {&Ent_carvao(), &Sai_Carvao()}) {
-        movement->addLookupField("CodMunProd", 7, [this](Dataset& t) {
-            return municipalityCode(Municipio(), t.value("Nom_munic_produtor"));
+        movement->addLookupField("CodMunProd", 7, [](Dataset& t) {
+            return municipalityCode(t.database(), t.value("Cod_uf_produtor"), t.value("Nom_munic_produtor"));
         });
-        movement->addLookupField("CodMunMot", 7, [this](Dataset& t) {
-            return municipalityCode(Municipio(), t.value("NUN_MOTORISTA"));
+        movement->addLookupField("CodMunMot", 7, [](Dataset& t) {
+            return municipalityCode(t.database(), t.value("UF_MOTORISTA"), t.value("NUN_MOTORISTA"));
         });
     }
 

@@ -25,6 +25,15 @@ void centreOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
+void openOnScreen(QWidget& window) {
+    if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+        const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
+        window.resize(window.sizeHint().expandedTo(window.minimumSizeHint())
+                          .boundedTo(screen->availableGeometry().size() - frameExtra));
+    }
+    centreOnScreen(window);
+}
+
 namespace {
 
 struct WindowKey {

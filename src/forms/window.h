@@ -9,8 +9,10 @@ class QWidget;
 
 namespace brasalis::forms {
 
-// Sizes window to its contents within the available screen and centres it there.
+// Centres window on the available screen, shrinking it first when it is larger.
 void centreOnScreen(QWidget& window);
+// Gives window the size its contents ask for, within the available screen, and centres it.
+void openOnScreen(QWidget& window);
 
 // The window's key: acts wherever the focus is in the window, before the focused widget sees it
 // (Enter that starts a new row wherever the cursor stands, Escape that drops the changes).

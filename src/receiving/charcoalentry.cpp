@@ -30,17 +30,20 @@ QString shownTransporterType(const QString& stored) {
 
 CharcoalEntry::CharcoalEntry(data::TDm& dm) : m_dm(dm) {}
 
+// The lists are shared with the other windows: they are reread, never closed under them.
 void CharcoalEntry::openTables() {
-    for (Dataset* t : {&m_dm.Ent_carvao(), &m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe()}) {
-        t->close();
-        t->open();
+    for (Dataset* t : {&m_dm.Ent_carvao(), &m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe(),
+                       &m_dm.Deposito()}) {
+        if (t->isOpen())
+            t->refresh();
+        else
+            t->open();
     }
-    m_dm.Deposito().open();
 }
 
+// Only the entries are this window's own; the lists stay open for the windows still using them.
 void CharcoalEntry::closeTables() {
-    for (Dataset* t : {&m_dm.Ent_carvao(), &m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe()})
-        t->close();
+    m_dm.Ent_carvao().close();
 }
 
 QVariantList CharcoalEntry::snapshot() const {

@@ -29,9 +29,10 @@ class CharcoalEntry {
     data::TDm& dm() const { return m_dm; }
     data::Dataset& entries() const { return m_dm.Ent_carvao(); }
 
-    // Fresh data for a new window: the entries, states, municipalities, quota holders and classes are
-    // reopened; the deposits opened.
+    // Fresh data for a new window: the entries, states, municipalities, quota holders, classes and
+    // deposits are opened or reread.
     void openTables();
+    // Closes the entries; the shared lists stay open.
     void closeTables();
 
     // Ends the editing of the current entry (posting its changes, dropping an untouched new one), then makes

@@ -3,12 +3,16 @@
 #include "common/conversion.h"
 #include "common/funcoes.h"
 #include "data/database.h"
+#include "forms/binding.h"
+#include "forms/focusflow.h"
+#include "forms/guard.h"
+#include "forms/navigator.h"
+#include "forms/window.h"
 #include "receiving/weighing.h"
 #include "shell/placeholderwindow.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,7 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace brasalis::receiving {
@@ -38,6 +42,11 @@ QString numberText(const QVariant& v) {
     return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0);
 }
 
+// Wide enough for the characters a clerk reads at a glance (names, addresses).
+void showChars(QWidget* w, int chars) {
+    w->setMinimumWidth(w->fontMetrics().averageCharWidth() * chars + 12);
+}
+
 } // namespace
 
 TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
@@ -45,96 +54,114 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
       m_entry(context.dm) {
     setObjectName(QStringLiteral("Fcompra"));
     setWindowTitle(QStringLiteral("Entrada de Carvão"));
-    data::TDm& dm = context.dm;
-    m_entry.openTables();
-    Dataset& e = m_entry.entries();
+    // A database that fails here leaves the window open on what could be read, with the message.
+    run([this] { m_entry.openTables(); });
 
     auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    // The groups scroll on a small screen; the buttons and the navigator stay in view.
+    main->addWidget(new forms::ScrollForm(buildForm(), this), 1);
+    main->addLayout(buildButtons());
 
-    // Entrada
-    auto* entrada = new QGroupBox(QStringLiteral("Entrada"), this);
+    for (int i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    wireRules();
+    showEntry();
+}
+
+QWidget* TFcompra::buildForm() {
+    data::TDm& dm = m_context.dm;
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Entrada, Veículo and Frete side by side
+    auto* row = new QHBoxLayout;
+    auto* entrada = new QGroupBox(QStringLiteral("Entrada"), form);
     auto* entradaGrid = new QGridLayout(entrada);
     entradaGrid->addWidget(new QLabel(QStringLiteral("Nº Ticket"), entrada), 0, 0);
     m_ticket = new QLineEdit(entrada);
     m_ticket->setObjectName(QStringLiteral("Ticket"));
+    showChars(m_ticket, 10);
     entradaGrid->addWidget(m_ticket, 1, 0);
     m_tabOrder << m_ticket;
-    addEdit(entrada, entradaGrid, 0, 1, QStringLiteral("Data / Hora"), "DAT_ENTRADA");
-    main->addWidget(entrada);
+    showChars(addEdit(entrada, entradaGrid, 0, 1, QStringLiteral("Data / Hora"), "DAT_ENTRADA"), 18);
+    row->addWidget(entrada);
+    layout->addLayout(row);
 
     // Dados do transportador
-    auto* transp = new QGroupBox(QStringLiteral("Dados do transportador"), this);
+    auto* transp = new QGroupBox(QStringLiteral("Dados do transportador"), form);
     auto* tg = new QGridLayout(transp);
-    addEdit(transp, tg, 0, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true);
-    addEdit(transp, tg, 0, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true);
+    showChars(addEdit(transp, tg, 0, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true), 30);
+    showChars(addEdit(transp, tg, 0, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true), 30);
     addEdit(transp, tg, 0, 2, QStringLiteral("Numero"), "END_NUM_MOTORISTA", false, 5);
     addEdit(transp, tg, 0, 3, QStringLiteral("Complemento"), "END_COMPLEMENTO_MOTORISTA");
     addEdit(transp, tg, 0, 4, QStringLiteral("CEP"), "END_CEP_MOTORISTA");
     addLookup(transp, tg, 2, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF");
-    addLookup(transp, tg, 2, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(),
-              "NOM_MUNICIPIO");
+    showChars(addLookup(transp, tg, 2, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(),
+                        "NOM_MUNICIPIO"),
+              30);
     addEdit(transp, tg, 2, 2, QStringLiteral("Cod.Munic."), "CodMunMot");
     addEdit(transp, tg, 2, 3, QStringLiteral("País"), "END_PAIS_MOTORISTA", true);
     addEdit(transp, tg, 2, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_MOTORISTA", false, 5);
-    m_transporterType = addPersonType(transp, tg, 4, "TIPO_PESS_MOTORISTA", QStringLiteral("Motorista"));
+    m_transporterType = addPersonType(transp, tg, 4, "TIPO_PESS_MOTORISTA", QStringLiteral("Motorista"), "F");
     addEdit(transp, tg, 4, 2, QStringLiteral("CGC/CPF"), "CGCCPF_MOTORISTA");
     addEdit(transp, tg, 4, 3, QStringLiteral("Insc. Estadural"), "INC_EST_MOTORISTA", true);
-    main->addWidget(transp);
+    layout->addWidget(transp);
 
-    // Veículo and Frete
-    auto* row = new QHBoxLayout;
-    auto* vehicle = new QGroupBox(QStringLiteral("Veículo"), this);
+    // Vehicle and freight terms sit beside the ticket but come after the transporter when tabbing.
+    auto* vehicle = new QGroupBox(QStringLiteral("Veículo"), form);
     auto* vg = new QGridLayout(vehicle);
     addEdit(vehicle, vg, 0, 0, QStringLiteral("Placa"), "NRO_PLACA", true);
     addEdit(vehicle, vg, 0, 1, QStringLiteral("UF"), "UF_PLACA", true);
     row->addWidget(vehicle);
-    m_freight = new QGroupBox(QStringLiteral("Frete"), this);
-    m_freight->setObjectName(QStringLiteral("Frete"));
-    auto* fl = new QHBoxLayout(m_freight);
-    m_cif = new QRadioButton(QStringLiteral("&CIF"), m_freight);
-    m_cif->setObjectName(QStringLiteral("FreteCIF"));
-    m_fob = new QRadioButton(QStringLiteral("&FOB"), m_freight);
-    m_fob->setObjectName(QStringLiteral("FreteFOB"));
-    fl->addWidget(m_cif);
-    fl->addWidget(m_fob);
-    m_tabOrder << m_cif << m_fob;
-    for (auto [button, code] : {std::pair{m_cif, "C"}, std::pair{m_fob, "F"}}) {
-        connect(button, &QRadioButton::clicked, this, [this, code = QString(code)] {
-            if (!m_updating) run([&] { m_entry.entries().setValue("FRETE_C_F", code); });
-        });
-    }
-    row->addWidget(m_freight);
-    main->addLayout(row);
+    auto* freight = new QGroupBox(QStringLiteral("Frete"), form);
+    freight->setObjectName(QStringLiteral("Frete"));
+    auto* fl = new QHBoxLayout(freight);
+    auto* cif = new QRadioButton(QStringLiteral("&CIF"), freight);
+    cif->setObjectName(QStringLiteral("FreteCIF"));
+    auto* fob = new QRadioButton(QStringLiteral("&FOB"), freight);
+    fob->setObjectName(QStringLiteral("FreteFOB"));
+    fl->addWidget(cif);
+    fl->addWidget(fob);
+    m_tabOrder << cif << fob;
+    m_bindings.insert("FRETE_C_F", new forms::FieldRadio(freight, {{cif, "C"}, {fob, "F"}}, m_entry.entries(),
+                                                          "FRETE_C_F", m_dialogs, this));
+    row->addWidget(freight);
+    row->addStretch();
 
     // Dados do Produtor
-    m_producerGroup = new QGroupBox(QStringLiteral("Dados do Produtor"), this);
-    auto* pg = new QGridLayout(m_producerGroup);
-    m_producerType = addPersonType(m_producerGroup, pg, 0, "TIPO_PESS_PRODUTOR", QStringLiteral("Produtor"));
-    addEdit(m_producerGroup, pg, 0, 2, QStringLiteral("CNPJ/CPF"), "CIC_PRODUTOR");
-    addLookup(m_producerGroup, pg, 0, 3, QStringLiteral("Uf"), "Cod_uf_produtor", dm.UF(), "COD_UF");
-    addEdit(m_producerGroup, pg, 0, 4, QStringLiteral("Insc. Estadual"), "INSC_EST_PRODUTOR", true);
-    addEdit(m_producerGroup, pg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true);
-    addEdit(m_producerGroup, pg, 2, 1, QStringLiteral("Endereço"), "End_produtor", true);
-    addEdit(m_producerGroup, pg, 2, 2, QStringLiteral("Numero"), "END_NUM_PRODUTOR", false, 5);
-    addEdit(m_producerGroup, pg, 2, 3, QStringLiteral("Complemento"), "END_COMPLEMENTO_PRODUTOR");
-    addEdit(m_producerGroup, pg, 2, 4, QStringLiteral("Bairro"), "End_produtor_bairro", true);
-    addEdit(m_producerGroup, pg, 4, 0, QStringLiteral("CEP"), "CEP_produtor");
-    addLookup(m_producerGroup, pg, 4, 1, QStringLiteral("Municipio"), "Nom_munic_produtor", dm.Municipio(),
-              "NOM_MUNICIPIO");
-    addEdit(m_producerGroup, pg, 4, 2, QStringLiteral("Cod.Munic."), "CodMunProd");
-    addEdit(m_producerGroup, pg, 4, 3, QStringLiteral("País"), "END_PAIS_PRODUTOR", true);
-    addEdit(m_producerGroup, pg, 4, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_PRODUTOR", false, 5);
-    addEdit(m_producerGroup, pg, 6, 0, QStringLiteral("Autorização Desmate"), "Cod_aut_desmate");
-    addEdit(m_producerGroup, pg, 6, 1, QStringLiteral("NF Prod.Rural"), "NRO_NF_AVULSA");
-    addEdit(m_producerGroup, pg, 6, 2, QStringLiteral("Data Emissão"), "Dat_nf_avulsa", false, 10);
-    addEdit(m_producerGroup, pg, 8, 0, QStringLiteral("Qtd. (M3)"), "QTD_M3_AVULSA");
-    addEdit(m_producerGroup, pg, 8, 1, QStringLiteral("Vr. da Nota"), "VLR_NF_AVULSA");
-    addEdit(m_producerGroup, pg, 8, 2, QStringLiteral("ICMS"), "VLR_ICMS_AVULSA");
-    addEdit(m_producerGroup, pg, 8, 3, QStringLiteral("Outros"), "Vrl_outros");
-    main->addWidget(m_producerGroup);
+    m_producerGroup = new QGroupBox(QStringLiteral("Dados do Produtor"), form);
+    QGroupBox* pgBox = m_producerGroup;
+    auto* pg = new QGridLayout(pgBox);
+    m_producerType = addPersonType(pgBox, pg, 0, "TIPO_PESS_PRODUTOR", QStringLiteral("Produtor"), "J");
+    addEdit(pgBox, pg, 0, 2, QStringLiteral("CNPJ/CPF"), "CIC_PRODUTOR");
+    addLookup(pgBox, pg, 0, 3, QStringLiteral("Uf"), "Cod_uf_produtor", dm.UF(), "COD_UF");
+    addEdit(pgBox, pg, 0, 4, QStringLiteral("Insc. Estadual"), "INSC_EST_PRODUTOR", true);
+    showChars(addEdit(pgBox, pg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true), 30);
+    showChars(addEdit(pgBox, pg, 2, 1, QStringLiteral("Endereço"), "End_produtor", true), 30);
+    addEdit(pgBox, pg, 2, 2, QStringLiteral("Numero"), "END_NUM_PRODUTOR", false, 5);
+    addEdit(pgBox, pg, 2, 3, QStringLiteral("Complemento"), "END_COMPLEMENTO_PRODUTOR");
+    addEdit(pgBox, pg, 2, 4, QStringLiteral("Bairro"), "End_produtor_bairro", true);
+    addEdit(pgBox, pg, 4, 0, QStringLiteral("CEP"), "CEP_produtor");
+    showChars(addLookup(pgBox, pg, 4, 1, QStringLiteral("Municipio"), "Nom_munic_produtor", dm.Municipio(),
+                        "NOM_MUNICIPIO"),
+              30);
+    addEdit(pgBox, pg, 4, 2, QStringLiteral("Cod.Munic."), "CodMunProd");
+    addEdit(pgBox, pg, 4, 3, QStringLiteral("País"), "END_PAIS_PRODUTOR", true);
+    addEdit(pgBox, pg, 4, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_PRODUTOR", false, 5);
+    addEdit(pgBox, pg, 6, 0, QStringLiteral("Autorização Desmate"), "Cod_aut_desmate");
+    addEdit(pgBox, pg, 6, 1, QStringLiteral("NF Prod.Rural"), "NRO_NF_AVULSA");
+    addEdit(pgBox, pg, 6, 2, QStringLiteral("Data Emissão"), "Dat_nf_avulsa", false, 10);
+    addEdit(pgBox, pg, 6, 3, QStringLiteral("Qtd. (M3)"), "QTD_M3_AVULSA");
+    addEdit(pgBox, pg, 6, 4, QStringLiteral("Vr. da Nota"), "VLR_NF_AVULSA");
+    addEdit(pgBox, pg, 8, 0, QStringLiteral("ICMS"), "VLR_ICMS_AVULSA");
+    addEdit(pgBox, pg, 8, 1, QStringLiteral("Outros"), "Vrl_outros");
+    layout->addWidget(pgBox);
 
-    // Medições, with the signs of the arithmetic between the fields
-    auto* med = new QGroupBox(QStringLiteral("Medições"), this);
+    // Medições, with the signs of the arithmetic between the fields, and the load beside them
+    row = new QHBoxLayout;
+    auto* med = new QGroupBox(QStringLiteral("Medições"), form);
     auto* mg = new QGridLayout(med);
     addEdit(med, mg, 0, 0, QStringLiteral("P. Bruto(Kg)"), "QTD_KG_BRUTO");
     mg->addWidget(new QLabel(QStringLiteral("-"), med), 1, 1);
@@ -152,28 +179,37 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     addEdit(med, mg, 2, 6, QStringLiteral("Valor total"), "Vlr_carga");
     addEdit(med, mg, 4, 0, QStringLiteral("% Umidade"), "PER_UMIDADE");
     addEdit(med, mg, 4, 2, QStringLiteral("Kg/m3"), "Qtd_kg_m3");
-    main->addWidget(med);
+    row->addWidget(med, 3);
 
-    // Carga
-    auto* carga = new QGroupBox(QStringLiteral("Carga"), this);
+    auto* carga = new QGroupBox(QStringLiteral("Carga"), form);
     auto* cg = new QGridLayout(carga);
-    addLookup(carga, cg, 0, 0, QStringLiteral("Classificação"), "DES_CLASSE", dm.Classe(), "DES_CLASSE");
-    addLookup(carga, cg, 0, 1, QStringLiteral("Depósito"), "DES_DEPOSITO", dm.Deposito(), "DES_DEPOSITO");
-    cg->addWidget(new QLabel(QStringLiteral("Nº Cota"), carga), 0, 2);
+    showChars(addLookup(carga, cg, 0, 0, QStringLiteral("Classificação"), "DES_CLASSE", dm.Classe(), "DES_CLASSE"),
+              20);
+    showChars(
+        addLookup(carga, cg, 2, 0, QStringLiteral("Depósito"), "DES_DEPOSITO", dm.Deposito(), "DES_DEPOSITO"),
+        20);
+    cg->addWidget(new QLabel(QStringLiteral("Nº Cota"), carga), 4, 0);
     m_quota = new QComboBox(carga);
     m_quota->setObjectName(QStringLiteral("Num_cota"));
-    cg->addWidget(m_quota, 1, 2);
+    showChars(m_quota, 20);
+    cg->addWidget(m_quota, 5, 0);
     m_tabOrder << m_quota;
-    buildQuotaList(m_quota);
+    buildQuotaList();
     auto* cotista = new QLineEdit(carga);
     cotista->setObjectName(QStringLiteral("Nom_cotista"));
-    cg->addWidget(cotista, 2, 2);
-    m_edits.insert("Nom_cotista", new forms::FieldEdit(cotista, e, "Nom_cotista", m_dialogs, this));
-    m_edits["Nom_cotista"]->setReadOnly(true);
+    cg->addWidget(cotista, 6, 0);
+    auto* cotistaBinding = new forms::FieldEdit(cotista, m_entry.entries(), "Nom_cotista", m_dialogs, this);
+    cotistaBinding->setReadOnly(true);
     cotista->setFocusPolicy(Qt::NoFocus);
-    main->addWidget(carga);
+    m_bindings.insert("Nom_cotista", cotistaBinding);
+    row->addWidget(carga, 1);
+    layout->addLayout(row);
+    layout->addStretch();
+    return form;
+}
 
-    // Buttons
+QLayout* TFcompra::buildButtons() {
+    auto* layout = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
     const auto addButton = [&](const QString& caption, const QString& name) {
         auto* b = new QPushButton(caption, this);
@@ -198,26 +234,17 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     }
     QPushButton* sair = addButton(QStringLiteral("&Sair"), QStringLiteral("Sair"));
     connect(sair, &QPushButton::clicked, this, &QWidget::close);
-    main->addLayout(buttons);
+    layout->addLayout(buttons);
 
     auto* bottom = new QHBoxLayout;
     m_navigator = new DbNavigator(m_dialogs, this);
     m_navigator->setObjectName(QStringLiteral("Navigator"));
-    m_navigator->setVisibleButtons({DbNavigator::First, DbNavigator::Prior, DbNavigator::Next,
-                                    DbNavigator::Last, DbNavigator::Delete, DbNavigator::Post,
-                                    DbNavigator::Cancel});
-    m_navigator->setHint(DbNavigator::First, QStringLiteral("Primeiro "));
-    m_navigator->setHint(DbNavigator::Prior, QStringLiteral("Anterior"));
-    m_navigator->setHint(DbNavigator::Next, QStringLiteral("Proximo "));
-    m_navigator->setHint(DbNavigator::Last, QStringLiteral("Ultimo "));
-    m_navigator->setHint(DbNavigator::Delete, QStringLiteral("Excluir "));
-    m_navigator->setHint(DbNavigator::Post, QStringLiteral("Confirmar operação"));
-    m_navigator->setHint(DbNavigator::Cancel, QStringLiteral("Cancelar operação"));
-    m_navigator->setDataset(&e);
+    m_navigator->setVisibleButtons({DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last,
+                                    DbNavigator::Delete, DbNavigator::Post, DbNavigator::Cancel});
+    m_navigator->setDataset(&m_entry.entries());
     m_navigator->beforeAction = [this](DbNavigator::Button) {
-        commitFocused();
         // The ticket's own defaults do not make a change worth keeping.
-        if (m_entry.isUntouchedNew()) m_entry.entries().cancel();
+        if (m_entry.isUntouchedNew()) run([this] { m_entry.entries().cancel(); });
         return true;
     };
     connect(m_navigator, &DbNavigator::clicked, this, &TFcompra::afterNavigator);
@@ -236,35 +263,11 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     bottom->addWidget(cotistaButton);
     bottom->addWidget(m_municipioButton);
     m_tabOrder << cotistaButton << m_municipioButton;
-    main->addLayout(bottom);
-
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
-
-    connect(qApp, &QApplication::focusChanged, this, &TFcompra::onFocusChanged);
-    connect(&e, &Dataset::currentChanged, this, &TFcompra::refreshFields);
-    connect(&e, &Dataset::fieldChanged, this, [this](const QString& name) {
-        if (name.compare("FRETE_C_F", Qt::CaseInsensitive) == 0 ||
-            name.startsWith("TIPO_PESS", Qt::CaseInsensitive))
-            showPersonTypes();
-        if (name.compare("Num_cota", Qt::CaseInsensitive) == 0) showQuota();
-    });
-    for (Dataset* t : {&dm.Classe(), &dm.Deposito(), &dm.Cotista(), &dm.UF(), &dm.Municipio()})
-        keepListOpen(*t);
-    showEntry();
+    layout->addLayout(bottom);
+    return layout;
 }
 
-TFcompra::~TFcompra() {
-    // Focus moves and table signals while the widgets are torn down must not reach this window.
-    m_closing = true;
-    disconnect(qApp, nullptr, this, nullptr);
-    data::TDm& dm = m_context.dm;
-    for (Dataset* t :
-         {&dm.Ent_carvao(), &dm.Classe(), &dm.Deposito(), &dm.Cotista(), &dm.UF(), &dm.Municipio()})
-        disconnect(t, nullptr, this, nullptr);
-}
-
-QLineEdit* TFcompra::addEdit(QGroupBox* group, QGridLayout* grid, int row, int col, const QString& caption,
+QLineEdit* TFcompra::addEdit(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
                              const QString& column, bool upper, int maxLength) {
     grid->addWidget(new QLabel(caption, group), row, col);
     auto* edit = new QLineEdit(group);
@@ -280,78 +283,48 @@ QLineEdit* TFcompra::addEdit(QGroupBox* group, QGridLayout* grid, int row, int c
     } else {
         m_tabOrder << edit;
     }
-    m_edits.insert(column, binding);
+    m_bindings.insert(column, binding);
     return edit;
 }
 
-QComboBox* TFcompra::addLookup(QGroupBox* group, QGridLayout* grid, int row, int col, const QString& caption,
+QComboBox* TFcompra::addLookup(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
                                const QString& column, Dataset& list, const QString& listColumn) {
     grid->addWidget(new QLabel(caption, group), row, col);
     auto* box = new QComboBox(group);
     box->setObjectName(column);
     grid->addWidget(box, row + 1, col);
-    auto* binding = new forms::FieldLookup(box, m_entry.entries(), column, list, listColumn, m_dialogs, this);
-    m_lookups.insert(column, binding);
+    m_bindings.insert(column, new forms::FieldLookup(box, m_entry.entries(), column, list, listColumn, m_dialogs, this));
     m_tabOrder << box;
-    if (listColumn == QLatin1String("COD_UF")) {
-        // Choosing a state moves the state table: both municipality lists follow it.
-        const auto chosen = [this, column] {
-            if (m_updating) return;
-            run([&] { m_entry.moveToState(m_entry.entries().field(column).asString()); });
-            statesChanged();
-        };
-        connect(binding, &forms::FieldLookup::committed, this, chosen);
-        connect(box, &QComboBox::activated, this, [binding, chosen] {
-            if (binding->commit()) chosen();
-        });
-    } else if (column == QLatin1String("NUN_MOTORISTA") || column == QLatin1String("Nom_munic_produtor")) {
-        const QString code = column == QLatin1String("NUN_MOTORISTA") ? "CodMunMot" : "CodMunProd";
-        const auto chosen = [this, code] {
-            if (auto* e = m_edits.value(code)) e->refresh();
-        };
-        connect(binding, &forms::FieldLookup::committed, this, chosen);
-        connect(box, &QComboBox::activated, this, [binding, chosen] {
-            if (binding->commit()) chosen();
-        });
-    }
     return box;
 }
 
-TFcompra::PersonType TFcompra::addPersonType(QGroupBox* group, QGridLayout* grid, int row,
-                                             const QString& column, const QString& prefix) {
-    PersonType t;
-    t.column = column;
-    t.group = new QGroupBox(group);
-    t.group->setObjectName(prefix + "Tipo");
-    auto* layout = new QHBoxLayout(t.group);
-    t.fisica = new QRadioButton(QStringLiteral("P.Física"), t.group);
-    t.fisica->setObjectName(prefix + "Fisica");
-    t.juridica = new QRadioButton(QStringLiteral("P.Jurídica"), t.group);
-    t.juridica->setObjectName(prefix + "Juridica");
-    layout->addWidget(t.fisica);
-    layout->addWidget(t.juridica);
-    grid->addWidget(t.group, row, 0, 2, 2);
-    m_tabOrder << t.fisica << t.juridica;
-    for (auto [button, code] : {std::pair{t.fisica, "F"}, std::pair{t.juridica, "J"}}) {
-        connect(button, &QRadioButton::clicked, this, [this, column, code = QString(code)] {
-            if (m_updating) return;
-            run([&] {
-                Dataset& e = m_entry.entries();
-                if (!e.isEditing()) e.edit();
-                e.setValue(column, code);
-            });
-        });
-    }
-    return t;
+forms::FieldRadio* TFcompra::addPersonType(QWidget* group, QGridLayout* grid, int row, const QString& column,
+                                           const QString& prefix, const QString& shownWhenEmpty) {
+    auto* box = new QGroupBox(group);
+    box->setObjectName(prefix + "Tipo");
+    auto* layout = new QHBoxLayout(box);
+    auto* fisica = new QRadioButton(QStringLiteral("P.Física"), box);
+    fisica->setObjectName(prefix + "Fisica");
+    auto* juridica = new QRadioButton(QStringLiteral("P.Jurídica"), box);
+    juridica->setObjectName(prefix + "Juridica");
+    layout->addWidget(fisica);
+    layout->addWidget(juridica);
+    grid->addWidget(box, row, 0, 2, 2);
+    m_tabOrder << fisica << juridica;
+    auto* binding = new forms::FieldRadio(box, {{fisica, "F"}, {juridica, "J"}}, m_entry.entries(), column,
+                                          m_dialogs, this);
+    binding->setFallback(shownWhenEmpty);
+    m_bindings.insert(column, binding);
+    return binding;
 }
 
-void TFcompra::buildQuotaList(QComboBox* box) {
+void TFcompra::buildQuotaList() {
     Dataset& quota = m_context.dm.Cotista();
     connect(&quota, &Dataset::opened, this, &TFcompra::reloadQuotaList);
     connect(&quota, &Dataset::rowsReset, this, &TFcompra::reloadQuotaList);
     connect(&quota, &Dataset::closed, this, &TFcompra::reloadQuotaList);
     // Only a chosen item writes the entry: the list is refilled freely.
-    connect(box, &QComboBox::activated, this, [this](int index) {
+    connect(m_quota, &QComboBox::activated, this, [this](int index) {
         if (m_updating || index < 0) return;
         run([&] { m_entry.entries().setValue("Num_cota", m_quota->itemData(index)); });
     });
@@ -361,236 +334,158 @@ void TFcompra::buildQuotaList(QComboBox* box) {
 void TFcompra::reloadQuotaList() {
     // The shared quota table shows the number and the name; the entry keeps the number.
     Dataset& quota = m_context.dm.Cotista();
-    m_updating = true;
-    m_quota->clear();
-    if (quota.isOpen()) {
-        for (int row = 0; row < quota.cachedRowCount(); ++row) {
-            const QVariant number = quota.cachedValue(row, "Num_cota");
-            if (number.isNull()) continue;
-            m_quota->addItem(numberText(number) + " - " + quota.cachedValue(row, "Nom_cotista").toString(),
-                             number.toDouble());
+    {
+        QScopedValueRollback updating(m_updating, true);
+        m_quota->clear();
+        if (quota.isOpen()) {
+            for (int row = 0; row < quota.cachedRowCount(); ++row) {
+                const QVariant number = quota.cachedValue(row, "Num_cota");
+                if (number.isNull()) continue;
+                m_quota->addItem(numberText(number) + " - " + quota.cachedValue(row, "Nom_cotista").toString(),
+                                 number.toDouble());
+            }
         }
     }
-    m_updating = false;
     showQuota();
 }
 
 void TFcompra::showQuota() {
-    m_updating = true;
+    QScopedValueRollback updating(m_updating, true);
     Dataset& e = m_entry.entries();
     int index = -1;
     if (e.isOpen() && !e.isEmpty() && !e.field("Num_cota").isNull())
         index = m_quota->findData(e.field("Num_cota").asFloat());
     m_quota->setCurrentIndex(index);
-    m_updating = false;
 }
 
-void TFcompra::keepListOpen(Dataset& table) {
-    // Another window closing a shared table must not leave this window's lists empty.
-    connect(&table, &Dataset::closed, this, [this, t = QPointer<Dataset>(&table)] {
-        QTimer::singleShot(0, this, [this, t] {
-            if (m_closing || !t || t->isOpen()) return;
-            run([&] { t->open(); });
-        });
-    });
+forms::Binding* TFcompra::binding(const QString& column) const {
+    return m_bindings.value(column);
 }
 
 bool TFcompra::run(const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const data::Abort&) {
-    } catch (const data::DataError& e) {
-        m_dialogs.error(e.message());
-    } catch (const common::ConversionError& e) {
-        m_dialogs.error(e.message());
-    }
-    return false;
+    return forms::guard(m_dialogs, action);
 }
 
-bool TFcompra::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !m_closing) showEntry();
-    return QWidget::event(event);
+// What happens when the user enters and leaves the fields.
+void TFcompra::wireRules() {
+    Dataset& e = m_entry.entries();
+    const auto onEntered = [this](const QString& column, std::function<void()> rule) {
+        connect(binding(column), &forms::Binding::entered, this, std::move(rule));
+    };
+    const auto onLeft = [this](const QString& column, std::function<void()> rule) {
+        connect(binding(column), &forms::Binding::left, this, std::move(rule));
+    };
+    const auto computed = [this, onEntered](const QString& column, std::function<void()> compute) {
+        onEntered(column, [this, column, compute] {
+            run(compute);
+            binding(column)->refresh();
+        });
+    };
+
+    computed("QTD_KG_CARGA", [&e] { computeNetWeight(e); });
+    computed("Vlr_carga", [&e] { computeLoadValue(e); });
+    computed("Qtd_kg_m3", [this, &e] { computeDensity(e, m_context.services.clock.today()); });
+    onEntered("DAT_ENTRADA", [this, &e] {
+        if (e.field("DAT_ENTRADA").isNull())
+            run([&] { e.setValue("DAT_ENTRADA", m_context.services.clock.today().startOfDay()); });
+        binding("DAT_ENTRADA")->refresh();
+    });
+    onLeft("DAT_ENTRADA", [this, &e] {
+        const QDateTime typed = e.field("DAT_ENTRADA").asDateTime();
+        if (typed.isValid() && typed.date() != m_context.services.clock.today()) m_dialogs.warning(kDateWarning);
+    });
+    onLeft("CIC_PRODUTOR", [this] { checkTaxpayer(Party::Producer); });
+    onLeft("CGCCPF_MOTORISTA", [this] { checkTaxpayer(Party::Transporter); });
+    onLeft("INSC_EST_PRODUTOR", [this] {
+        if (run([&] { m_entry.fillProducer(); })) refreshFields();
+    });
+    for (const bool producer : {true, false}) {
+        onLeft(producer ? "END_PAIS_PRODUTOR" : "END_PAIS_MOTORISTA", [this, producer] {
+            run([&] { m_entry.updateCountryCode(producer); });
+            binding(producer ? "END_PAIS_COD_PRODUTOR" : "END_PAIS_COD_MOTORISTA")->refresh();
+        });
+    }
+
+    // The person types are edited from the moment the user steps into them.
+    for (forms::FieldRadio* type : {m_producerType, m_transporterType}) {
+        connect(type, &forms::Binding::entered, this, [this] {
+            run([&] {
+                Dataset& entries = m_entry.entries();
+                if (entries.isOpen() && !entries.isEditing()) entries.edit();
+            });
+        });
+    }
+    // Entering the producer's data starts at the person type.
+    forms::FocusFlow& flow = forms::FocusFlow::of(this);
+    flow.watchRegion(
+        m_producerGroup,
+        [this](QWidget*) {
+            QWidget* now = QApplication::focusWidget();
+            if (forms::inside(now, m_producerType->widget())) return;
+            if (QAbstractButton* b = m_producerType->checkedButton()) b->setFocus(Qt::OtherFocusReason);
+        },
+        {});
+
+    // A state chosen moves the state table: both municipality lists follow it.
+    const auto stateChosen = [this](const QString& column) {
+        if (!m_updating) run([&] { m_entry.moveToState(m_entry.entries().field(column).asString()); });
+        statesChanged();
+    };
+    connect(binding("UF_MOTORISTA"), &forms::Binding::committed, this, [stateChosen] { stateChosen("UF_MOTORISTA"); });
+    connect(binding("Cod_uf_produtor"), &forms::Binding::committed, this,
+            [stateChosen] { stateChosen("Cod_uf_produtor"); });
+    onEntered("Cod_uf_produtor", [stateChosen] { stateChosen("Cod_uf_produtor"); });
+    for (const auto& [town, code] : {std::pair{"NUN_MOTORISTA", "CodMunMot"}, {"Nom_munic_produtor", "CodMunProd"}})
+        connect(binding(town), &forms::Binding::committed, this, [this, code = QString(code)] {
+            binding(code)->refresh();
+        });
+
+    // The ticket, the quota list and the municipalities button are no fields of the entry.
+    connect(&flow, &forms::FocusFlow::left, this, [this](QWidget* w) {
+        if (w == m_ticket) {
+            if (!ticketStep()) forms::FocusFlow::focusQuietly(m_ticket);
+        } else if (w == m_quota) {
+            run([&] { m_entry.takeQuotaHolderName(); });
+            binding("Nom_cotista")->refresh();
+        } else if (w == m_municipioButton) {
+            // New municipalities from the states window reach the lists.
+            run([&] {
+                m_context.dm.UF().refresh();
+                m_context.dm.Municipio().refresh();
+            });
+            statesChanged();
+        }
+    });
+
+    connect(&e, &Dataset::currentChanged, this, &TFcompra::showQuota);
+    connect(&e, &Dataset::fieldChanged, this, [this](const QString& name) {
+        if (name.compare("Num_cota", Qt::CaseInsensitive) == 0) showQuota();
+    });
 }
 
 void TFcompra::showEntry() {
     Dataset& e = m_entry.entries();
     if (e.isOpen() && !e.isEmpty()) m_ticket->setText(numberText(e.value("NRO_ENTRADA")));
-    showPersonTypes();
-}
-
-void TFcompra::showPersonTypes() {
-    Dataset& e = m_entry.entries();
-    const bool has = e.isOpen() && !e.isEmpty();
-    m_updating = true;
-    const QString producer = shownProducerType(has ? e.field("TIPO_PESS_PRODUTOR").asString() : QString());
-    (producer == "F" ? m_producerType.fisica : m_producerType.juridica)->setChecked(true);
-    const QString transporter =
-        shownTransporterType(has ? e.field("TIPO_PESS_MOTORISTA").asString() : QString());
-    (transporter == "J" ? m_transporterType.juridica : m_transporterType.fisica)->setChecked(true);
-    const QString freight = has ? e.field("FRETE_C_F").asString() : QString();
-    m_freight->setProperty("code", freight);
-    // No stored freight terms: neither option is chosen.
-    for (QRadioButton* b : {m_cif, m_fob})
-        b->setAutoExclusive(false);
-    m_cif->setChecked(freight == "C");
-    m_fob->setChecked(freight == "F");
-    for (QRadioButton* b : {m_cif, m_fob})
-        b->setAutoExclusive(true);
-    m_updating = false;
-}
-
-void TFcompra::storePersonType(const PersonType& type) {
-    run([&] {
-        Dataset& e = m_entry.entries();
-        const QString code = type.fisica->isChecked() ? "F" : "J";
-        if (e.field(type.column).asString() != code) e.setValue(type.column, code);
-    });
+    refreshFields();
 }
 
 void TFcompra::refreshFields() {
-    for (forms::FieldEdit* f : std::as_const(m_edits))
-        f->refresh();
-    for (forms::FieldLookup* l : std::as_const(m_lookups))
-        l->refresh();
+    for (forms::Binding* b : std::as_const(m_bindings))
+        b->refresh();
     showQuota();
-    showPersonTypes();
 }
 
 void TFcompra::statesChanged() {
-    for (const char* name : {"NUN_MOTORISTA", "Nom_munic_produtor"}) {
-        if (auto* l = m_lookups.value(name)) {
-            l->reloadItems();
-            l->refresh();
-        }
-    }
+    for (const char* name : {"NUN_MOTORISTA", "Nom_munic_produtor"})
+        static_cast<forms::FieldLookup*>(binding(name))->reloadItems();
     for (const char* name : {"CodMunMot", "CodMunProd"})
-        if (auto* e = m_edits.value(name)) e->refresh();
-}
-
-bool TFcompra::commitFocused() {
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused) return true;
-    for (forms::FieldEdit* f : std::as_const(m_edits))
-        if (f->edit() == focused) return f->commit();
-    return true;
-}
-
-void TFcompra::focusDirectly(QWidget* w) {
-    // The window's own focus moves go where they are sent, past the producer group's first field.
-    m_directFocus = true;
-    w->setFocus();
-    m_directFocus = false;
-}
-
-bool TFcompra::insideGroup(QWidget* w, QGroupBox* group) const {
-    return w && (w == group || group->isAncestorOf(w));
-}
-
-void TFcompra::onFocusChanged(QWidget* old, QWidget* now) {
-    if (m_closing || old == now) return;
-    if (old && isAncestorOf(old)) left(old, now);
-    if (now && isAncestorOf(now)) entered(now, old);
-}
-
-void TFcompra::left(QWidget* w, QWidget* to) {
-    Dataset& e = m_entry.entries();
-    if (!e.isOpen()) return;
-    if (w == m_ticket) {
-        ticketStep();
-        return;
-    }
-    if (m_directFocus) return;
-    for (const PersonType* t : {&m_producerType, &m_transporterType})
-        if (insideGroup(w, t->group) && !insideGroup(to, t->group)) storePersonType(*t);
-    if (w == m_quota) {
-        run([&] { m_entry.takeQuotaHolderName(); });
-        m_edits["Nom_cotista"]->refresh();
-        return;
-    }
-    if (w == m_municipioButton) {
-        // New municipalities from the states window reach the lists.
-        run([&] {
-            for (Dataset* t : {&m_context.dm.UF(), &m_context.dm.Municipio()}) {
-                t->close();
-                t->open();
-            }
-        });
-        statesChanged();
-        return;
-    }
-    const QString column = w->objectName();
-    if (column == "DAT_ENTRADA") {
-        QDate typed;
-        try {
-            typed = common::toDate(m_edits[column]->edit()->text());
-        } catch (const common::ConversionError&) {
-            return; // the binding has shown why and kept the focus
-        }
-        if (typed != m_context.services.clock.today()) m_dialogs.warning(kDateWarning);
-    } else if (column == "CIC_PRODUTOR") {
-        checkTaxpayer(Party::Producer);
-    } else if (column == "CGCCPF_MOTORISTA") {
-        checkTaxpayer(Party::Transporter);
-    } else if (column == "INSC_EST_PRODUTOR") {
-        if (run([&] { m_entry.fillProducer(); })) refreshFields();
-    } else if (column == "END_PAIS_PRODUTOR" || column == "END_PAIS_MOTORISTA") {
-        const bool producer = column == "END_PAIS_PRODUTOR";
-        run([&] { m_entry.updateCountryCode(producer); });
-        m_edits[producer ? "END_PAIS_COD_PRODUTOR" : "END_PAIS_COD_MOTORISTA"]->refresh();
-    }
-}
-
-void TFcompra::entered(QWidget* w, QWidget* from) {
-    Dataset& e = m_entry.entries();
-    if (!e.isOpen()) return;
-    if (!m_directFocus && insideGroup(w, m_producerGroup) && !insideGroup(from, m_producerGroup) &&
-        !insideGroup(w, m_producerType.group)) {
-        // Entering the producer's data starts at the person type.
-        (m_producerType.fisica->isChecked() ? m_producerType.fisica : m_producerType.juridica)->setFocus();
-        return;
-    }
-    for (const PersonType* t : {&m_producerType, &m_transporterType}) {
-        if (insideGroup(w, t->group) && !insideGroup(from, t->group)) {
-            run([&] {
-                if (!e.isEditing()) e.edit();
-            });
-            showPersonTypes();
-            return;
-        }
-    }
-    const QString column = w->objectName();
-    bool ok = true;
-    if (column == "Cod_uf_produtor") {
-        ok = run([&] { m_entry.moveToState(e.field("Cod_uf_produtor").asString()); });
-        statesChanged();
-        return;
-    } else if (column == "DAT_ENTRADA") {
-        if (e.field("DAT_ENTRADA").isNull())
-            ok = run([&] { e.setValue("DAT_ENTRADA", m_context.services.clock.today().startOfDay()); });
-    } else if (column == "QTD_KG_CARGA") {
-        ok = run([&] { computeNetWeight(e); });
-    } else if (column == "Vlr_carga") {
-        ok = run([&] { computeLoadValue(e); });
-    } else if (column == "Qtd_kg_m3") {
-        ok = run([&] { computeDensity(e, m_context.services.clock.today()); });
-    } else {
-        return;
-    }
-    if (ok || true) m_edits[column]->refresh();
+        binding(name)->refresh();
 }
 
 bool TFcompra::ticketStep() {
-    const bool ok = run([&] { m_entry.goToTicket(m_ticket->text()); });
-    if (ok) {
-        showEntry();
-        refreshFields();
-    } else {
-        QTimer::singleShot(0, m_ticket, [t = QPointer<QLineEdit>(m_ticket)] {
-            if (t) t->setFocus();
-        });
-    }
-    return ok;
+    if (!run([&] { m_entry.goToTicket(m_ticket->text()); })) return false;
+    showEntry();
+    return true;
 }
 
 void TFcompra::checkTaxpayer(Party party) {
@@ -601,7 +496,10 @@ void TFcompra::checkTaxpayer(Party party) {
     const QString type = e.field(producer ? "TIPO_PESS_PRODUTOR" : "TIPO_PESS_MOTORISTA").asString();
     if (common::ValidaCicPessoa(number, type, m_dialogs)) return;
     m_dialogs.warning(kInvalidTaxpayer);
-    (producer ? m_producerType : m_transporterType).fisica->setFocus();
+    // Back to the person type, which may be what is wrong.
+    forms::FieldRadio* radio = producer ? m_producerType : m_transporterType;
+    radio->widget()->findChild<QRadioButton*>(QString(producer ? "Produtor" : "Motorista") + "Fisica")
+        ->setFocus(Qt::OtherFocusReason);
 }
 
 void TFcompra::afterNavigator() {
@@ -610,11 +508,10 @@ void TFcompra::afterNavigator() {
         if (e.isOpen() && !e.isEmpty() && !e.isEditing()) e.edit();
     });
     showEntry();
-    refreshFields();
 }
 
 void TFcompra::documentButton(const QString& className, const QString& caption) {
-    commitFocused();
+    if (!forms::Binding::commitFocused(this)) return;
     if (!ticketStep()) return;
     Dataset& e = m_entry.entries();
     if (e.isEditing() && !run([&] {
@@ -623,10 +520,10 @@ void TFcompra::documentButton(const QString& className, const QString& caption) 
         }))
         return;
     if (className == QLatin1String("TFNFiscal")) {
-        if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(),
-                                     e.field("TIPO_PESS_PRODUTOR").asString(), m_dialogs)) {
+        if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(), e.field("TIPO_PESS_PRODUTOR").asString(),
+                                     m_dialogs)) {
             m_dialogs.warning(kInvalidProducer);
-            focusDirectly(m_edits["CIC_PRODUTOR"]->edit());
+            forms::FocusFlow::focusQuietly(binding("CIC_PRODUTOR")->widget());
             return;
         }
         if (!run([&] { e.setValue("Fato", QStringLiteral("EF")); })) return;
@@ -637,18 +534,19 @@ void TFcompra::documentButton(const QString& className, const QString& caption) 
     refreshFields();
 
     QPointer<QWidget> window;
-    if (const shell::WindowRegistry::Factory factory = shell::WindowRegistry::factory(className))
-        window = factory(m_context, this);
+    run([&] {
+        if (const shell::WindowRegistry::Factory factory = shell::WindowRegistry::factory(className))
+            window = factory(m_context, this);
+    });
     if (!window) window = new shell::PlaceholderWindow(caption, this);
     window->setWindowModality(Qt::ApplicationModal);
     shell::execModal(*window);
     delete window.data();
     showEntry();
-    refreshFields();
 }
 
 void TFcompra::referenceButton(const QString& className, const QString& caption) {
-    commitFocused();
+    forms::Binding::commitFocused(this);
     Dataset& e = m_entry.entries();
     if (!e.isEditing()) return;
     run([&] { e.post(); }); // the window opens even when the save is refused
@@ -657,11 +555,20 @@ void TFcompra::referenceButton(const QString& className, const QString& caption)
     });
     refreshFields();
     QWidget* window = nullptr;
-    if (const shell::WindowRegistry::Factory factory = shell::WindowRegistry::factory(className))
-        window = factory(m_context, this);
+    run([&] {
+        if (const shell::WindowRegistry::Factory factory = shell::WindowRegistry::factory(className))
+            window = factory(m_context, this);
+    });
     if (!window) window = new shell::PlaceholderWindow(caption, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+}
+
+void TFcompra::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placed) return;
+    m_placed = true;
+    forms::openOnScreen(*this);
 }
 
 void TFcompra::closeEvent(QCloseEvent* event) {
@@ -671,9 +578,8 @@ void TFcompra::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        e.cancel();
+        run([&] { e.cancel(); });
     }
-    m_closing = true;
     m_entry.closeTables();
     event->accept();
 }

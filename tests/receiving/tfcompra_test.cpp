@@ -1,6 +1,7 @@
 #include "receiving/tfcompra.h"
 
 #include "data/tdm.h"
+#include "forms/navigator.h"
 #include "receiving/weighing.h"
 #include "shell/windowregistry.h"
 #include "support/builders.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -131,7 +133,13 @@ class TFcompraTest : public ::testing::TestWithParam<std::string>, protected tes
         QTest::keyClick(box, Qt::Key_Tab);
     }
     void click(const QString& name) {
-        QTest::mouseClick(widget<QAbstractButton>(name), Qt::LeftButton);
+        auto* button = widget<QAbstractButton>(name);
+        // On a small screen the form scrolls: the clerk brings the button into view first.
+        for (QWidget* w = button->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(button);
+        // A radio button is clicked on its circle, as the clerk does, not in the blank right of its text.
+        const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(6, button->height() / 2) : QPoint();
+        QTest::mouseClick(button, Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
     data::Dataset& entries() { return dm->Ent_carvao(); }
@@ -221,6 +229,8 @@ TEST_P(TFcompraTest, FieldMessages) {
     type("DAT_ENTRADA", "02/06/2026");
     type("DAT_ENTRADA", "01/06/2026");
     type("DAT_ENTRADA", "31/02/2026");
+    EXPECT_EQ(QApplication::focusWidget(), widget<QWidget>("DAT_ENTRADA")) << "a refused date keeps the cursor";
+    QTest::keyClick(widget("DAT_ENTRADA"), Qt::Key_Escape); // the clerk drops the typing
     click("ProdutorFisica");
     type("CIC_PRODUTOR", "11144477700");
     EXPECT_EQ(QApplication::focusWidget(), widget<QWidget>("ProdutorFisica"));
@@ -260,7 +270,7 @@ TEST_P(TFcompraTest, NavigatorMovesAndGuardsDeletion) {
     open();
     auto* navigator = widget<forms::DbNavigator>("Navigator");
     EXPECT_FALSE(navigator->button(forms::DbNavigator::Insert)->isVisible());
-    EXPECT_EQ(navigator->button(forms::DbNavigator::Next)->toolTip(), "Proximo ");
+    EXPECT_TRUE(navigator->button(forms::DbNavigator::Next)->toolTip().startsWith("Proximo ("));
     click("First");
     click("Next");
     EXPECT_EQ(widget("Ticket")->text(), "20");
