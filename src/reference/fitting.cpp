@@ -10,8 +10,10 @@ namespace brasalis::reference {
 
 int fitHeadings(forms::DbGrid& grid) {
     QHeaderView* header = grid.horizontalHeader();
+    // The header's own hint measures the bold title; a little more keeps it off the next column's edge.
+    const int air = header->fontMetrics().averageCharWidth();
     for (int c = 0; c < header->count(); ++c)
-        grid.setColumnWidth(c, qMax(grid.columnWidth(c), header->sectionSizeHint(c)));
+        grid.setColumnWidth(c, qMax(grid.columnWidth(c), header->sectionSizeHint(c) + air));
     return grid.fittingWidth();
 }
 

@@ -43,6 +43,7 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     m_sigla = new QLineEdit(states);
     m_sigla->setObjectName(QStringLiteral("Sigla"));
     m_sigla->setMaxLength(2);
+    m_sigla->setFixedWidth(m_sigla->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 16);
     connect(m_sigla, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int cursor = m_sigla->cursorPosition();
         m_sigla->setText(text.toUpper());
