@@ -1,5 +1,6 @@
 #include "receiving/tfcompra.h"
 
+#include "data/database.h"
 #include "data/tdm.h"
 #include "forms/navigator.h"
 #include "receiving/weighing.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -382,6 +384,66 @@ TEST_P(TFcompraTest, SameNewTicketInTwoWindowsKeepsOneRow) {
         << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(entries().state(), data::DatasetState::Insert);
     EXPECT_EQ(test::countRows(t.db(), "ent_carvao", "NRO_ENTRADA = ?", {77}), 1);
+}
+
+TEST_P(TFcompraTest, ReopenedEntryShowsItsMunicipalitiesWhateverStateTheListStandsOn) {
+    insertComplete(10, {{"UF_MOTORISTA", "BA"}, {"NUN_MOTORISTA", "SALVADOR"}});
+    open();
+    type("Ticket", "10");
+    for (const auto& [list, code, town, number] :
+         {std::tuple{"Nom_munic_produtor", "CodMunProd", "CURVELO", "3120904"},
+          std::tuple{"NUN_MOTORISTA", "CodMunMot", "SALVADOR", "2927408"}}) {
+        EXPECT_EQ(widget<QComboBox>(list)->currentText(), town) << list;
+        EXPECT_EQ(widget(code)->text(), number) << code;
+    }
+    // Passing through the lists keeps what is stored.
+    enter("NUN_MOTORISTA");
+    enter("Nom_munic_produtor");
+    enter("Nom_produtor");
+    EXPECT_EQ(entries().field("NUN_MOTORISTA").asString(), "SALVADOR");
+    EXPECT_EQ(entries().field("Nom_munic_produtor").asString(), "CURVELO");
+    EXPECT_EQ(dialogs.messages, QList<Message>{});
+}
+
+TEST_P(TFcompraTest, AWeightTooLargeIsToldAndNothingIsLost) {
+    open();
+    type("Ticket", "40");
+    type("QTD_KG_BRUTO", "9999999999999999");
+    type("QTD_KG_TARA", "100");
+    type("Moinha", "0");
+    EXPECT_EQ(dialogs.texts(), QStringList{receiving::kTooLargeWeight});
+    EXPECT_TRUE(window->isVisible());
+    dialogs.clear();
+    type("QTD_KG_BRUTO", "1100");
+    enter("QTD_KG_CARGA");
+    EXPECT_EQ(widget("QTD_KG_CARGA")->text(), "1000");
+    EXPECT_EQ(dialogs.messages, QList<Message>{});
+}
+
+TEST_P(TFcompraTest, ADatabaseFailureWhileOpeningIsToldAndTheWindowStillOpens) {
+    shell::AppContext& context = openModule();
+    data::exec(t.db(), "DROP TABLE deposito"); // the server loses a table under the running program
+    window = std::make_unique<receiving::TFcompra>(context);
+    window->show();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_P(TFcompraTest, TheFormFitsASmallScreenAndFollowsTheFocus) {
+    open();
+    const QSize screen = window->screen()->availableGeometry().size();
+    EXPECT_LE(window->frameGeometry().height(), screen.height());
+    EXPECT_LE(window->frameGeometry().width(), screen.width());
+    EXPECT_LE(window->minimumSizeHint().height(), 768);
+    EXPECT_LE(window->minimumSizeHint().width(), 1024);
+    auto* area = window->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    enter("Qtd_kg_m3");
+    const QRect shown = area->viewport()->rect();
+    const QWidget* density = widget("Qtd_kg_m3");
+    EXPECT_TRUE(shown.contains(QRect(density->mapTo(area->viewport(), QPoint()), density->size())))
+        << "the field being typed is in view";
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(TFcompraTest);
