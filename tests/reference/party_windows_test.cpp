@@ -172,11 +172,19 @@ TEST_P(PartyWindows, ContractorsWindowOpensOnTheListsWithTheCurrentContractorInE
     EXPECT_EQ(child<QLineEdit>(*w, "Nome")->text(), QStringLiteral("JOSE DA SILVA"));
     EXPECT_EQ(child<DbNavigator>(*w, "DBNavigator1")->button(DbNavigator::Post)->toolTip(),
               QStringLiteral("Confirmar operação (Alt+Return)"));
-    // The first tab's lists only pick.
-    EXPECT_FALSE(child<QTableView>(*w, "DBGrid1")
-                     ->model()
-                     ->flags(child<QTableView>(*w, "DBGrid1")->model()->index(0, 0)) &
-                 Qt::ItemIsEditable);
+    // The first tab's lists only pick: no cell is typed, Insert starts no row, Escape drops nothing.
+    for (const char* list : {"DBGrid1", "DBGrid2"}) {
+        SCOPED_TRACE(list);
+        QTableView& grid = *child<QTableView>(*w, list);
+        EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
+        const int rows = grid.model()->rowCount();
+        grid.setFocus();
+        for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_Escape})
+            QTest::keyClick(&grid, key);
+        EXPECT_EQ(dm->TEmpreiteiros().state(), data::DatasetState::Edit);
+        EXPECT_FALSE(dm->TCarvoaria().isEditing());
+        EXPECT_EQ(grid.model()->rowCount(), rows);
+    }
 }
 
 TEST_P(PartyWindows, CodigoLooksUpTheContractorAndAnUnknownCodeKeepsTheCurrentOne) {
