@@ -205,6 +205,16 @@ QWidget* TFcompra::buildForm() {
     row->addWidget(carga, 1);
     layout->addLayout(row);
     layout->addStretch();
+    // Tight rows: the whole form fits a 1024x768 screen without scrolling where the desktop allows.
+    layout->setSpacing(2);
+    for (QGroupBox* group : form->findChildren<QGroupBox*>()) {
+        if (auto* grid = qobject_cast<QGridLayout*>(group->layout())) {
+            grid->setVerticalSpacing(1);
+            grid->setContentsMargins(6, 2, 6, 4);
+        } else if (group->layout()) {
+            group->layout()->setContentsMargins(6, 0, 6, 0);
+        }
+    }
     return form;
 }
 
