@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         err << "brasalis-cli: " << e.message() << "\n";
         if (e.code() == cli::WrongUsage) err << cli::usageText();
         status = e.code();
-    } catch (const data::DataError& e) {
+    } catch (const common::Error& e) {
         err << "brasalis-cli: " << e.message() << "\n";
         status = cli::Failure;
     } catch (const std::exception& e) {

@@ -55,7 +55,7 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("Fcompra"));
     setWindowTitle(QStringLiteral("Entrada de Carvão"));
     // A database that fails here leaves the window open on what could be read, with the message.
-    run([this] { m_entry.openTables(); });
+    guard([this] { m_entry.openTables(); });
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
@@ -254,7 +254,7 @@ QLayout* TFcompra::buildButtons() {
     m_navigator->setDataset(&m_entry.entries());
     m_navigator->beforeAction = [this](DbNavigator::Button) {
         // The ticket's own defaults do not make a change worth keeping.
-        if (m_entry.isUntouchedNew()) run([this] { m_entry.entries().cancel(); });
+        if (m_entry.isUntouchedNew()) guard([this] { m_entry.entries().cancel(); });
         return true;
     };
     connect(m_navigator, &DbNavigator::clicked, this, &TFcompra::afterNavigator);
@@ -336,7 +336,7 @@ void TFcompra::buildQuotaList() {
     // Only a chosen item writes the entry: the list is refilled freely.
     connect(m_quota, &QComboBox::activated, this, [this](int index) {
         if (m_updating || index < 0) return;
-        run([&] { m_entry.entries().setValue("Num_cota", m_quota->itemData(index)); });
+        guard([&] { m_entry.entries().setValue("Num_cota", m_quota->itemData(index)); });
     });
     reloadQuotaList();
 }
@@ -372,10 +372,6 @@ forms::Binding* TFcompra::binding(const QString& column) const {
     return m_bindings.value(column);
 }
 
-bool TFcompra::run(const std::function<void()>& action) {
-    return forms::guard(m_dialogs, action);
-}
-
 // What happens when the user enters and leaves the fields.
 void TFcompra::wireRules() {
     Dataset& e = m_entry.entries();
@@ -387,7 +383,7 @@ void TFcompra::wireRules() {
     };
     const auto computed = [this, onEntered](const QString& column, std::function<void()> compute) {
         onEntered(column, [this, column, compute] {
-            run(compute);
+            guard(compute);
             binding(column)->refresh();
         });
     };
@@ -397,7 +393,7 @@ void TFcompra::wireRules() {
     computed("Qtd_kg_m3", [this, &e] { computeDensity(e, m_context.services.clock.today()); });
     onEntered("DAT_ENTRADA", [this, &e] {
         if (e.field("DAT_ENTRADA").isNull())
-            run([&] { e.setValue("DAT_ENTRADA", m_context.services.clock.today().startOfDay()); });
+            guard([&] { e.setValue("DAT_ENTRADA", m_context.services.clock.today().startOfDay()); });
         binding("DAT_ENTRADA")->refresh();
     });
     onLeft("DAT_ENTRADA", [this, &e] {
@@ -407,11 +403,11 @@ void TFcompra::wireRules() {
     onLeft("CIC_PRODUTOR", [this] { checkTaxpayer(Party::Producer); });
     onLeft("CGCCPF_MOTORISTA", [this] { checkTaxpayer(Party::Transporter); });
     onLeft("INSC_EST_PRODUTOR", [this] {
-        if (run([&] { m_entry.fillProducer(); })) refreshFields();
+        if (guard([&] { m_entry.fillProducer(); })) refreshFields();
     });
     for (const bool producer : {true, false}) {
         onLeft(producer ? "END_PAIS_PRODUTOR" : "END_PAIS_MOTORISTA", [this, producer] {
-            run([&] { m_entry.updateCountryCode(producer); });
+            guard([&] { m_entry.updateCountryCode(producer); });
             binding(producer ? "END_PAIS_COD_PRODUTOR" : "END_PAIS_COD_MOTORISTA")->refresh();
         });
     }
@@ -419,7 +415,7 @@ void TFcompra::wireRules() {
     // The person types are edited from the moment the user steps into them.
     for (forms::FieldRadio* type : {m_producerType, m_transporterType}) {
         connect(type, &forms::Binding::entered, this, [this] {
-            run([&] {
+            guard([&] {
                 Dataset& entries = m_entry.entries();
                 if (entries.isOpen() && !entries.isEditing()) entries.edit();
             });
@@ -438,7 +434,7 @@ void TFcompra::wireRules() {
 
     // A state chosen moves the state table: both municipality lists follow it.
     const auto stateChosen = [this](const QString& column) {
-        if (!m_updating) run([&] { m_entry.moveToState(m_entry.entries().field(column).asString()); });
+        if (!m_updating) guard([&] { m_entry.moveToState(m_entry.entries().field(column).asString()); });
         statesChanged();
     };
     connect(binding("UF_MOTORISTA"), &forms::Binding::committed, this, [stateChosen] { stateChosen("UF_MOTORISTA"); });
@@ -455,11 +451,11 @@ void TFcompra::wireRules() {
         if (w == m_ticket) {
             if (!ticketStep()) forms::FocusFlow::focusQuietly(m_ticket);
         } else if (w == m_quota) {
-            run([&] { m_entry.takeQuotaHolderName(); });
+            guard([&] { m_entry.takeQuotaHolderName(); });
             binding("Nom_cotista")->refresh();
         } else if (w == m_municipioButton) {
             // New municipalities from the states window reach the lists.
-            run([&] {
+            guard([&] {
                 m_context.dm.UF().refresh();
                 m_context.dm.Municipio().refresh();
             });
@@ -493,7 +489,7 @@ void TFcompra::statesChanged() {
 }
 
 bool TFcompra::ticketStep() {
-    if (!run([&] { m_entry.goToTicket(m_ticket->text()); })) return false;
+    if (!guard([&] { m_entry.goToTicket(m_ticket->text()); })) return false;
     showEntry();
     return true;
 }
@@ -514,7 +510,7 @@ void TFcompra::checkTaxpayer(Party party) {
 
 void TFcompra::afterNavigator() {
     Dataset& e = m_entry.entries();
-    run([&] {
+    guard([&] {
         if (e.isOpen() && !e.isEmpty() && !e.isEditing()) e.edit();
     });
     showEntry();
@@ -524,7 +520,7 @@ void TFcompra::documentButton(const QString& className, const QString& caption) 
     if (!forms::Binding::commitFocused(this)) return;
     if (!ticketStep()) return;
     Dataset& e = m_entry.entries();
-    if (e.isEditing() && !run([&] {
+    if (e.isEditing() && !guard([&] {
             computeNetWeight(e);
             computeLoadValue(e);
         }))
@@ -536,15 +532,15 @@ void TFcompra::documentButton(const QString& className, const QString& caption) 
             forms::FocusFlow::focusQuietly(binding("CIC_PRODUTOR")->widget());
             return;
         }
-        if (!run([&] { e.setValue("Fato", QStringLiteral("EF")); })) return;
+        if (!guard([&] { e.setValue("Fato", QStringLiteral("EF")); })) return;
     }
     if ((className == QLatin1String("TFNPS") || className == QLatin1String("TFrecibo")) && !e.isEditing())
         return;
-    if (!run([&] { e.post(); })) return;
+    if (!guard([&] { e.post(); })) return;
     refreshFields();
 
     QPointer<QWidget> window;
-    run([&] {
+    guard([&] {
         if (const shell::WindowRegistry::Factory factory = shell::WindowRegistry::factory(className))
             window = factory(m_context, this);
     });
@@ -559,13 +555,13 @@ void TFcompra::referenceButton(const QString& className, const QString& caption)
     forms::Binding::commitFocused(this);
     Dataset& e = m_entry.entries();
     if (!e.isEditing()) return;
-    run([&] { e.post(); }); // the window opens even when the save is refused
-    run([&] {
+    guard([&] { e.post(); }); // the window opens even when the save is refused
+    guard([&] {
         if (!e.isEmpty() && !e.isEditing()) e.edit();
     });
     refreshFields();
     QWidget* window = nullptr;
-    run([&] {
+    guard([&] {
         if (const shell::WindowRegistry::Factory factory = shell::WindowRegistry::factory(className))
             window = factory(m_context, this);
     });
@@ -588,7 +584,7 @@ void TFcompra::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        run([&] { e.cancel(); });
+        guard([&] { e.cancel(); });
     }
     m_entry.closeTables();
     event->accept();

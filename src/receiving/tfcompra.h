@@ -1,6 +1,7 @@
 #pragma once
 // The charcoal entry window: one truckload at a time, found or created by its ticket number.
 #include "receiving/charcoalentry.h"
+#include "forms/guard.h"
 #include "shell/appcontext.h"
 
 #include <QHash>
@@ -57,7 +58,7 @@ class TFcompra : public QWidget {
     void afterNavigator();
     void documentButton(const QString& className, const QString& caption);
     void referenceButton(const QString& className, const QString& caption);
-    bool run(const std::function<void()>& action);
+    bool guard(const std::function<void()>& action) { return forms::guard(m_dialogs, action); }
     forms::Binding* binding(const QString& column) const;
 
     shell::AppContext& m_context;

@@ -389,34 +389,44 @@ TEST_P(TDmTest, NewReceiptAndFreightPaymentComeFromTheCurrentEntry) {
         EXPECT_TRUE(receipt.value(payee).isNull()) << payee;
 }
 
-TEST_P(TDmTest, MunicipalityCodesAreLookedUpInTheStateTheStateTableShows) {
+// The company's code follows the state table; an entry's codes follow the entry's own states, so a
+// stored entry shows them whatever state the lists stand on.
+TEST_P(TDmTest, MunicipalityCodesOfTheCompanyAndOfTheEntries) {
     insertState(db(), "MG");
     insertState(db(), "SP");
     insertMunicipality(db(), "MG", "SANTA RITA", "3100001");
     insertMunicipality(db(), "MG", "BETIM", "3100002");
     insertMunicipality(db(), "SP", "SANTA RITA", "3500001");
     exec(db(), "UPDATE parametro SET END_EMPRESA_nom_MUNIC = 'SANTA RITA'");
-    insertEntry(db(), 1, "EF", {{"Nom_munic_produtor", "SANTA RITA"}, {"NUN_MOTORISTA", "BETIM"}});
-    insertEntry(db(), 1, "SC", {{"Nom_munic_produtor", "BETIM"}});
+    insertEntry(db(), 1, "EF",
+                {{"Cod_uf_produtor", "SP"},
+                 {"Nom_munic_produtor", "SANTA RITA"},
+                 {"UF_MOTORISTA", "MG"},
+                 {"NUN_MOTORISTA", "BETIM"}});
+    insertEntry(db(), 1, "SC", {{"Cod_uf_produtor", "MG"}, {"Nom_munic_produtor", "BETIM"}});
+    insertEntry(db(), 2, "EF", {{"Nom_munic_produtor", "BETIM"}}); // no state: no code
     open();
     struct Case {
         const char* uf;
         const char* component;
+        int ticket;
         const char* lookup;
         QVariant code;
     };
     const Case cases[] = {
-        {"MG", "Parametro", "CodMun", "3100001"},      {"MG", "Ent_carvao", "CodMunProd", "3100001"},
-        {"MG", "Ent_carvao", "CodMunMot", "3100002"},  {"MG", "Sai_Carvao", "CodMunProd", "3100002"},
-        {"SP", "Parametro", "CodMun", "3500001"},      {"SP", "Ent_carvao", "CodMunProd", "3500001"},
-        {"SP", "Ent_carvao", "CodMunMot", QVariant()},
+        {"MG", "Parametro", 0, "CodMun", "3100001"},    {"SP", "Parametro", 0, "CodMun", "3500001"},
+        {"MG", "Ent_carvao", 1, "CodMunProd", "3500001"}, {"SP", "Ent_carvao", 1, "CodMunProd", "3500001"},
+        {"MG", "Ent_carvao", 1, "CodMunMot", "3100002"},  {"SP", "Ent_carvao", 1, "CodMunMot", "3100002"},
+        {"SP", "Sai_Carvao", 1, "CodMunProd", "3100002"}, {"MG", "Ent_carvao", 2, "CodMunProd", QVariant()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.uf << " " << c.lookup);
+        SCOPED_TRACE(::testing::Message() << c.uf << " " << c.component << " " << c.ticket << " " << c.lookup);
         ASSERT_TRUE(dm->UF().locate({"COD_UF"}, {c.uf}));
-        Field& f = dm->table(c.component).field(c.lookup);
+        Dataset& table = dm->table(c.component);
+        if (c.ticket) ASSERT_TRUE(table.locate({"NRO_ENTRADA"}, {c.ticket}));
+        Field& f = table.field(c.lookup);
         EXPECT_TRUE(f.isLookup());
-        EXPECT_EQ(f.value(), c.code);
+        EXPECT_EQ(f.value().toString(), c.code.toString());
     }
 }
 
