@@ -2,11 +2,10 @@
 
 namespace brasalis::reference {
 
-void registerWindows()
-{
+void registerWindows() {
     registerSimpleWindows();
     registerPriceWindows();
     registerPartyWindows();
 }
 
-}  // namespace brasalis::reference
+} // namespace brasalis::reference

@@ -6,8 +6,8 @@ namespace brasalis::reference {
 void registerWindows();
 
 // Each group of windows registers its own.
-void registerSimpleWindows();  // classes, deposits, natures, products, states, natures search
-void registerPriceWindows();   // price table, income-tax table, company parameters
-void registerPartyWindows();   // quota holders, contractors and kilns
+void registerSimpleWindows(); // classes, deposits, natures, products, states, natures search
+void registerPriceWindows();  // price table, income-tax table, company parameters
+void registerPartyWindows();  // quota holders, contractors and kilns
 
-}  // namespace brasalis::reference
+} // namespace brasalis::reference

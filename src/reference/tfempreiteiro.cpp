@@ -24,28 +24,6 @@
 
 namespace brasalis::reference {
 
-namespace contractorcode {
-
-void enter(data::Dataset& contractors, const QString& text) {
-    if (contractors.isEditing() && !text.trimmed().isEmpty()) contractors.post();
-}
-
-LeaveResult leave(data::Dataset& contractors, const QString& text) {
-    if (contractors.state() == data::DatasetState::Insert) {
-        contractors.field(QStringLiteral("Codigo")).setAsString(text);
-        return LeaveResult::Assigned;
-    }
-    const QString code = text.trimmed();
-    if (code.isEmpty()) return LeaveResult::Nothing;
-    // Leaving the box on the contractor already shown keeps the kiln the user stands on.
-    if (!contractors.isEmpty() && contractors.field(QStringLiteral("Codigo")).asString().trimmed() == code)
-        return LeaveResult::Found;
-    return contractors.locate({QStringLiteral("Codigo")}, {code}) ? LeaveResult::Found
-                                                                  : LeaveResult::NotFound;
-}
-
-} // namespace contractorcode
-
 namespace {
 
 const QString kNotFound = QStringLiteral("Empreiteiro nao Encontrado ");
@@ -63,7 +41,8 @@ void makePickList(forms::DbGrid* grid) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (const auto key : {Qt::Key_Insert, Qt::Key_Escape})
-        new QShortcut(QKeySequence(key), grid, [] {}, Qt::WidgetShortcut);
+        new QShortcut(
+            QKeySequence(key), grid, [] {}, Qt::WidgetShortcut);
 }
 
 } // namespace
@@ -253,7 +232,8 @@ void TFEmpreiteiro::showEvent(QShowEvent* event) {
 }
 
 void TFEmpreiteiro::codeEntered() {
-    forms::guard(m_context.services.dialogs, [this] { contractorcode::enter(m_contractors, m_code->text()); });
+    forms::guard(m_context.services.dialogs,
+                 [this] { contractorcode::enter(m_contractors, m_code->text()); });
 }
 
 // An unknown code, or one that cannot be given to a new contractor, keeps the user in the box.
@@ -273,15 +253,7 @@ bool TFEmpreiteiro::saveBeforeClosing() {
     return forms::guard(m_context.services.dialogs, [this] {
         if (m_contractors.state() == data::DatasetState::Insert && m_code->isModified())
             contractorcode::leave(m_contractors, m_code->text());
-        // Kiln first, then the contractor; an untouched new row is dropped rather than refused.
-        m_kilns.checkBrowseMode();
-        const bool onKiln = !m_kilns.isEmpty();
-        const QVariantList kiln =
-            onKiln ? QVariantList{m_kilns.value("Carvoaria"), m_kilns.value("NomeCarvoaria")}
-                   : QVariantList{};
-        m_contractors.checkBrowseMode();
-        // Saving rereads the kilns; the caller takes the one the user stood on.
-        if (onKiln) m_kilns.locate({"Carvoaria", "NomeCarvoaria"}, kiln);
+        saveContractorAndKiln(m_contractors, m_kilns);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Contractors window "Empreiteiros": keeps contractors and their kilns and lets the sale and
 // packing-list windows pick one. It works on the shared table objects TEmpreiteiros and TCarvoaria.
+#include "reference/contractorrules.h"
 #include "shell/appcontext.h"
 
 #include <QList>
@@ -19,17 +20,6 @@ class DbNavigator;
 } // namespace brasalis::forms
 
 namespace brasalis::reference {
-
-// The rules behind the unbound "Codigo" box, usable without the window. They throw DataError
-// (a refused save) like the table object does.
-namespace contractorcode {
-// Entering the box: a contractor being edited or inserted is saved when the box is not blank.
-void enter(data::Dataset& contractors, const QString& text);
-enum class LeaveResult { Nothing, Found, NotFound, Assigned };
-// Leaving the box: a new contractor takes the text as its code; otherwise a non-blank text moves
-// to the contractor with that code (NotFound leaves the current one).
-LeaveResult leave(data::Dataset& contractors, const QString& text);
-} // namespace contractorcode
 
 struct ContractorChoice {
     QString codigo;    // empreteiros.Codigo, empty when there is no contractor

@@ -1,11 +1,10 @@
 #pragma once
 // The search of a nature of operation for another window: a filter by code or by name and a list to
 // pick from.
+#include "reference/naturezafilter.h"
 #include "shell/appcontext.h"
 
 #include <QDialog>
-#include <QList>
-#include <QPair>
 
 class QLineEdit;
 class QRadioButton;
@@ -14,19 +13,6 @@ class QTableView;
 class QPushButton;
 
 namespace brasalis::reference {
-
-enum class NaturezaFilter { Codigo, Nome };
-
-struct Natureza {
-    QString codigo;
-    QString nome;
-    bool operator==(const Natureza&) const = default;
-};
-
-// The natures (Codigo, Nome), in the given order, whose code or name contains the text in any case;
-// an empty text keeps them all. '%' and '_' in the text stand for any text and any one character.
-QList<Natureza> filterNaturezas(const QList<QPair<QString, QString>>& rows, const QString& text,
-                                NaturezaFilter by);
 
 class TFNaturezaPesq : public QDialog {
     Q_OBJECT

@@ -23,20 +23,6 @@ const QString kInvalidLocation = QStringLiteral("Estado/Municipio invalido");
 
 } // namespace
 
-QString countryCodeFor(const QString& country) {
-    return country.toUpper() == QLatin1String("BRASIL") ? QStringLiteral("1058") : QString();
-}
-
-bool companyLocationValid(data::Dataset& parametro, data::Dataset& municipalities) {
-    const QString state = parametro.field(QStringLiteral("END_EMPRESA_UF")).asString();
-    const QString name = parametro.field(QStringLiteral("END_EMPRESA_nom_MUNIC")).asString();
-    for (int row = 0; row < municipalities.cachedRowCount(); ++row)
-        if (municipalities.cachedValue(row, QStringLiteral("COD_UF")).toString() == state &&
-            municipalities.cachedValue(row, QStringLiteral("NOM_MUNICIPIO")).toString() == name)
-            return true;
-    return false;
-}
-
 TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_parametro(context.dm.Parametro()),
       m_states(context.dm.UF()), m_municipalities(context.dm.Municipio()) {
@@ -69,7 +55,8 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
     municipality->setObjectName(QStringLiteral("END_EMPRESA_nom_MUNIC"));
     municipality->setEditable(true);
     municipality->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    municipality->setMinimumContentsLength(m_parametro.field(QStringLiteral("END_EMPRESA_nom_MUNIC")).def().length);
+    municipality->setMinimumContentsLength(
+        m_parametro.field(QStringLiteral("END_EMPRESA_nom_MUNIC")).def().length);
     m_municipality =
         new forms::FieldLookup(municipality, m_parametro, QStringLiteral("END_EMPRESA_nom_MUNIC"),
                                m_municipalities, QStringLiteral("NOM_MUNICIPIO"), dialogs, this);

@@ -1,6 +1,7 @@
 #pragma once
 // The company's parameters: the single row of parametro (name, registrations, address, telephone,
 // electronic invoices and the printed-document model).
+#include "reference/companyaddress.h"
 #include "shell/appcontext.h"
 
 #include <QWidget>
@@ -19,14 +20,6 @@ class FieldLookup;
 } // namespace brasalis::forms
 
 namespace brasalis::reference {
-
-// The country code filled in for a country typed as Brazil, in any case; empty for anything else
-// (a leading blank is no match).
-QString countryCodeFor(const QString& country);
-
-// Whether the municipality list of the current state holds a row with the parameter row's state
-// (END_EMPRESA_UF) and municipality name (END_EMPRESA_nom_MUNIC).
-bool companyLocationValid(data::Dataset& parametro, data::Dataset& municipalities);
 
 class TFParametro : public QWidget {
     Q_OBJECT

@@ -103,7 +103,8 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
 
     // A code typed for a new state counts even when the box was not left.
     m_states->beforeAction = [this](forms::DbNavigator::Button) {
-        return m_context.dm.UF().state() != data::DatasetState::Insert || !m_sigla->isModified() || writeSigla();
+        return m_context.dm.UF().state() != data::DatasetState::Insert || !m_sigla->isModified() ||
+               writeSigla();
     };
     connect(m_states, &forms::DbNavigator::clicked, this, [this](forms::DbNavigator::Button button) {
         showSigla();
@@ -143,7 +144,8 @@ void TFUF::showSigla() {
 bool TFUF::writeSigla() {
     data::Dataset& uf = m_context.dm.UF();
     const QString code = m_sigla->text().trimmed().toUpper();
-    if (!forms::guard(m_context.services.dialogs, [&] { uf.field(QStringLiteral("COD_UF")).setAsString(code); }))
+    if (!forms::guard(m_context.services.dialogs,
+                      [&] { uf.field(QStringLiteral("COD_UF")).setAsString(code); }))
         return false;
     m_sigla->setModified(false);
     return true;

@@ -1,11 +1,11 @@
 // The quota holders and contractors windows, driven as the user does.
 #include "simple_fixture.h"
 
+#include "forms/binding.h"
+#include "forms/navigator.h"
 #include "reference/registration.h"
 #include "reference/tfcotista.h"
 #include "reference/tfempreiteiro.h"
-#include "forms/binding.h"
-#include "forms/navigator.h"
 #include "shell/windowregistry.h"
 
 #include <QLineEdit>

@@ -5,11 +5,11 @@
 
 #include "data/database.h"
 #include "data/datasetmodel.h"
-#include "price_fixture.h"
-#include "reference/registration.h"
 #include "forms/binding.h"
 #include "forms/grid.h"
 #include "forms/navigator.h"
+#include "price_fixture.h"
+#include "reference/registration.h"
 #include "shell/windowregistry.h"
 #include "support/builders.h"
 

@@ -1,13 +1,13 @@
 // The list windows of classes, deposits, natures and products, driven as the user does.
 #include "simple_fixture.h"
 
+#include "forms/binding.h"
+#include "forms/navigator.h"
 #include "reference/registration.h"
 #include "reference/tfclassif.h"
 #include "reference/tfdeposito.h"
 #include "reference/tfnatureza.h"
 #include "reference/tfproduto.h"
-#include "forms/binding.h"
-#include "forms/navigator.h"
 #include "shell/windowregistry.h"
 
 #include <QLineEdit>

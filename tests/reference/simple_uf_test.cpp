@@ -1,10 +1,10 @@
 // The states and municipalities window, driven as the user does.
 #include "simple_fixture.h"
 
-#include "reference/tfuf.h"
 #include "forms/binding.h"
 #include "forms/grid.h"
 #include "forms/navigator.h"
+#include "reference/tfuf.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -37,15 +37,17 @@ class ReferenceWindowPlacement : public SimpleWindowTest {
 };
 
 TEST_P(ReferenceWindowPlacement, EveryWindowFitsTheScreenAndOpensCentredOnIt) {
-    for (const char* name : {"TFClassif", "TFdeposito", "TFNatureza", "TFProduto", "TFUF", "TFPreco", "TFIrenda",
-                             "TFParametro", "TFCotista", "TFEmpreiteiro", "TFNaturezaPesq"}) {
+    for (const char* name : {"TFClassif", "TFdeposito", "TFNatureza", "TFProduto", "TFUF", "TFPreco",
+                             "TFIrenda", "TFParametro", "TFCotista", "TFEmpreiteiro", "TFNaturezaPesq"}) {
         SCOPED_TRACE(name);
         std::unique_ptr<QWidget> window = create(QString::fromLatin1(name));
         ASSERT_NE(window, nullptr);
         const QSize opening = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
         const QSize smallest = window->minimumSizeHint().expandedTo(window->minimumSize());
-        EXPECT_TRUE(smallest.boundedTo(reference::kLargestWindow) == smallest) << smallest.width() << "x" << smallest.height();
-        EXPECT_TRUE(opening.boundedTo(reference::kLargestWindow) == opening) << opening.width() << "x" << opening.height();
+        EXPECT_TRUE(smallest.boundedTo(reference::kLargestWindow) == smallest)
+            << smallest.width() << "x" << smallest.height();
+        EXPECT_TRUE(opening.boundedTo(reference::kLargestWindow) == opening)
+            << opening.width() << "x" << opening.height();
 
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
