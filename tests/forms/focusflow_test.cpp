@@ -124,7 +124,7 @@ TEST_P(BoundFlow, ARefusedValueKeepsTheCursorAndNothingIsLeftOrEntered) {
     states.open();
     Recorded form;
     auto* icms = form.add(new QLineEdit, "PER_ICMS");
-    auto* name = form.add(new QLineEdit, "NOM_UF");
+    form.add(new QLineEdit, "NOM_UF");
     const auto bound = forms::bindByName(&form, states, dialogs);
     ASSERT_EQ(bound.size(), 2);
     QSignalSpy left(bound.value("PER_ICMS"), &forms::Binding::left);
