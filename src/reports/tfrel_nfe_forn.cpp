@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 #include "data/tdm.h"
+#include "forms/focusflow.h"
+#include "forms/guard.h"
 #include "shell/appcontext.h"
 
 #include <QComboBox>
@@ -185,7 +187,15 @@ TFRel_Nfe_Forn::TFRel_Nfe_Forn(shell::AppContext& context, QWidget* parent)
     m_uf = list("UF", stateCodes(db), false);
     m_classe = list("Classe", classNames(db), false);
     m_municipio = list("Municipio", {}, true);
-    m_uf->installEventFilter(this);
+    // Leaving the state offers its municipalities.
+    connect(&forms::FocusFlow::of(this), &forms::FocusFlow::left, this, [this](QWidget* w) {
+        if (w != m_uf) return;
+        m_municipio->clear();
+        m_municipio->addItem({});
+        forms::guard(this->context().services.dialogs, [this] {
+            m_municipio->addItems(municipalityNames(this->context().dm.database(), m_uf->currentText()));
+        });
+    });
 
     auto* form = new QFormLayout;
     form->addRow("UF", m_uf);
@@ -202,15 +212,6 @@ TFRel_Nfe_Forn::TFRel_Nfe_Forn(shell::AppContext& context, QWidget* parent)
         if (!m_municipio->currentText().isEmpty()) chosen.insert("municipio", m_municipio->currentText());
         return chosen;
     };
-}
-
-bool TFRel_Nfe_Forn::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_uf && event->type() == QEvent::FocusOut) {
-        m_municipio->clear();
-        m_municipio->addItem({});
-        m_municipio->addItems(municipalityNames(context().dm.database(), m_uf->currentText()));
-    }
-    return SelectionWindow::eventFilter(watched, event);
 }
 
 } // namespace brasalis::reports

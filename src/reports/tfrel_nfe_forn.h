@@ -17,14 +17,11 @@ QStringList classNames(const QSqlDatabase& db);
 QStringList municipalityNames(const QSqlDatabase& db, const QString& codUf);
 
 // "IBAMA - Anexo II p/ Fornecedor": the period starts empty; the municipality list follows the state
-// when the focus leaves "UF"; closes after the preview.
+// when the user leaves "UF"; closes after the preview.
 class TFRel_Nfe_Forn : public SelectionWindow {
     Q_OBJECT
   public:
     explicit TFRel_Nfe_Forn(shell::AppContext& context, QWidget* parent = nullptr);
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QComboBox* m_uf = nullptr;
