@@ -1,6 +1,7 @@
 #include "shell/tfmain.h"
 
 #include "data/tdm.h"
+#include "forms/window.h"
 #include "shell/dateinwords.h"
 #include "shell/placeholderwindow.h"
 #include "shell/version.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -153,7 +155,22 @@ void TFMain::showEvent(QShowEvent* event) {
     m_clock->start();
 }
 
+// Each open window is closed first, newest first, so that each asks its own closing question about
+// unsaved work; one that stays open keeps the main window, and the program, running.
+bool TFMain::closeOpenWindows() {
+    const QList<QWidget*> windows = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget* window = *it;
+        if (window->isWindow() && window->isVisible() && !window->close()) return false;
+    }
+    return true;
+}
+
 void TFMain::closeEvent(QCloseEvent* event) {
+    if (!closeOpenWindows()) {
+        event->ignore();
+        return;
+    }
     m_closing = true;
     m_clock->stop();
     m_context.dm.tblempresa().close();
@@ -195,6 +212,9 @@ QWidget* TFMain::openWindow(const MenuEntry& entry) {
     window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &QObject::destroyed, this, &TFMain::rereadCompanyName);
+    // Wholly on the screen and centred, at the size its layout gives it.
+    if (QLayout* layout = window->layout()) layout->activate();
+    forms::centreOnScreen(*window);
     if (entry.modal) {
         execModal(*window);
         return nullptr;

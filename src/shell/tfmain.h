@@ -33,6 +33,7 @@ class TFMain : public QMainWindow {
     void rereadCompanyName();
     void updateClock();
     void selectPrinter();
+    bool closeOpenWindows();
     QString storedVersion();
 
     AppContext m_context;

@@ -43,6 +43,12 @@ WindowRegistry::Factory WindowRegistry::factory(const QString& className) {
     return factories().value(className);
 }
 
+QStringList WindowRegistry::classNames() {
+    QStringList names = factories().keys();
+    names.sort();
+    return names;
+}
+
 void execModal(QWidget& window) {
     if (auto* dialog = qobject_cast<QDialog*>(&window)) {
         dialog->exec();

@@ -5,6 +5,7 @@
 #include "shell/appcontext.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -19,6 +20,7 @@ class WindowRegistry {
     static void registerWindow(const QString& className, Factory factory);
     static void unregisterWindow(const QString& className);
     static Factory factory(const QString& className); // empty when nothing is registered
+    static QStringList classNames();                  // sorted
 };
 
 // Shows a window modally and returns once it is closed (or destroyed). A QDialog runs its own exec().
