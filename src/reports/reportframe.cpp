@@ -4,19 +4,21 @@
 #include "common/editmask.h"
 #include "data/database.h"
 #include "data/tdm.h"
+#include "forms/window.h"
 #include "reports/engine/export.h"
 #include "reports/engine/previewwindow.h"
 #include "shell/appcontext.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace brasalis::reports {
@@ -58,6 +60,18 @@ ReportRun runReport(const ReportEntry& entry, const ReportInput& input) {
     if (run.report && !run.report->printedAt.isValid()) run.report->printedAt = input.printedAt;
     return run;
 }
+
+namespace {
+
+// The width a title bar needs to show the caption whole beside the window's buttons.
+int titleBarWidth(const QString& caption) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int buttons = 3 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarButtonSize);
+    return QFontMetrics(font).horizontalAdvance(caption) + buttons + 48;
+}
+
+} // namespace
 
 struct SelectionWindow::Private {
     shell::AppContext& context;
@@ -111,15 +125,27 @@ SelectionWindow::SelectionWindow(shell::AppContext& context, const QString& clas
     layout->addWidget(period);
     layout->addWidget(d->options);
     layout->addLayout(buttons);
+    // The window is as narrow as its fields, but the caption in its title bar must be read whole.
+    layout->addSpacerItem(
+        new QSpacerItem(titleBarWidth(caption), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        adjustSize();
-        move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
-SelectionWindow::~SelectionWindow() = default;
+SelectionWindow::~SelectionWindow() {
+    // The preview goes with this window; this window is not to be closed again by it.
+    if (d->preview) disconnect(d->preview, nullptr, this, nullptr);
+}
+
+void SelectionWindow::closePreview() {
+    if (!d->preview) return;
+    disconnect(d->preview, nullptr, this, nullptr);
+    d->preview->close();
+}
+
+void SelectionWindow::closeEvent(QCloseEvent* event) {
+    closePreview();
+    QWidget::closeEvent(event);
+}
 
 QWidget* SelectionWindow::optionsArea() const {
     return d->options;
@@ -177,10 +203,14 @@ void SelectionWindow::print() {
         }
         PageCollector pages;
         layOut(*run.report, pages);
+        closePreview();
+        // A window of its own, but owned by this one: whatever window this one was opened from,
+        // modal or not, the preview takes input, and it goes when this window goes.
         auto* preview = new PreviewWindow(pages.pages, run.report->title, dialogs,
-                                          d->context.services.currentPrinter, nullptr);
+                                          d->context.services.currentPrinter, this);
         d->preview = preview;
         if (d->closeAfterPreview) connect(preview, &QObject::destroyed, this, &QWidget::close);
+        forms::centreOnScreen(*preview);
         preview->show();
     } catch (const data::DataError& e) {
         dialogs.error(e.message());

@@ -98,8 +98,10 @@ class SelectionWindow : public QWidget {
 
   protected:
     shell::AppContext& context() const;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    void closePreview();
     struct Private;
     std::unique_ptr<Private> d;
 };

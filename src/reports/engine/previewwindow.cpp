@@ -6,13 +6,15 @@
 #include "reports/engine/export.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace brasalis::reports {
@@ -44,8 +46,10 @@ class PageView : public QWidget {
 };
 
 namespace {
-const QString kExportFilter = QStringLiteral("Text file (*.txt);;HTML document (*.htm *.html);;"
-                                             "Comma separated text file (*.csv);;PDF (*.pdf)");
+// Room for the window manager's title bar and borders, unknown until the window is shown.
+const QSize kFrameRoom(16, 40);
+const QString kExportFilter = QStringLiteral("Arquivo texto (*.txt);;Documento HTML (*.htm *.html);;"
+                                             "Texto separado por vírgulas (*.csv);;PDF (*.pdf)");
 const QString kPreparedFilter = QStringLiteral("Relatório preparado (*.qrp)");
 } // namespace
 
@@ -57,28 +61,33 @@ PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::
     setWindowTitle(title.isEmpty() ? QStringLiteral("Visualização") : title);
     currentPrinter.apply(m_printer);
 
+    // Every command has a key, shown in its tooltip: a preview is read and sent from the keyboard.
     auto* toolbar = new QToolBar(this);
-    auto add = [&](const QString& text, const QString& name, auto slot) {
+    auto add = [&](const QString& text, const QString& name, const QKeySequence& key, auto slot) {
         QAction* action = toolbar->addAction(text, this, slot);
         action->setObjectName(name);
+        action->setShortcut(key);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
         return action;
     };
-    add("Página inteira", "zoomFit", [this] { setZoom(Zoom::FitPage); });
-    add("100 %", "zoom100", [this] { setZoom(Zoom::Actual); });
-    add("Largura da página", "zoomWidth", [this] { setZoom(Zoom::PageWidth); });
+    add("Página inteira", "zoomFit", QKeySequence(Qt::CTRL | Qt::Key_1), [this] { setZoom(Zoom::FitPage); });
+    add("100 %", "zoom100", QKeySequence(Qt::CTRL | Qt::Key_2), [this] { setZoom(Zoom::Actual); });
+    add("Largura da página", "zoomWidth", QKeySequence(Qt::CTRL | Qt::Key_3),
+        [this] { setZoom(Zoom::PageWidth); });
     toolbar->addSeparator();
-    add("|<", "firstPage", &PreviewWindow::firstPage);
-    add("<", "previousPage", &PreviewWindow::previousPage);
-    add(">", "nextPage", &PreviewWindow::nextPage);
-    add(">|", "lastPage", &PreviewWindow::lastPage);
+    add("|<", "firstPage", QKeySequence(Qt::Key_Home), &PreviewWindow::firstPage);
+    add("<", "previousPage", QKeySequence(Qt::Key_PageUp), &PreviewWindow::previousPage);
+    add(">", "nextPage", QKeySequence(Qt::Key_PageDown), &PreviewWindow::nextPage);
+    add(">|", "lastPage", QKeySequence(Qt::Key_End), &PreviewWindow::lastPage);
     toolbar->addSeparator();
-    add("Configurar impressora", "printerSetup", &PreviewWindow::printerSetup);
-    add("Imprimir", "print", &PreviewWindow::print);
-    add("Salvar", "save", &PreviewWindow::savePreparedReport);
-    add("Abrir", "load", &PreviewWindow::loadPreparedReport);
-    add("Exportar", "export", &PreviewWindow::exportReport);
+    add("Configurar impressora", "printerSetup", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+        &PreviewWindow::printerSetup);
+    add("Imprimir", "print", QKeySequence(Qt::CTRL | Qt::Key_P), &PreviewWindow::print);
+    add("Salvar", "save", QKeySequence(Qt::CTRL | Qt::Key_S), &PreviewWindow::savePreparedReport);
+    add("Abrir", "load", QKeySequence(Qt::CTRL | Qt::Key_O), &PreviewWindow::loadPreparedReport);
+    add("Exportar", "export", QKeySequence(Qt::CTRL | Qt::Key_E), &PreviewWindow::exportReport);
     toolbar->addSeparator();
-    add("Fechar", "close", &QWidget::close);
+    add("Fechar", "close", QKeySequence(Qt::Key_Escape), &QWidget::close);
     m_pageLabel = new QLabel(this);
     toolbar->addWidget(m_pageLabel);
 
@@ -92,7 +101,11 @@ PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolbar);
     layout->addWidget(m_scroll);
-    resize(900, 700);
+    // Large enough to read a page, small enough that the window and its frame fit the screen.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    resize(screen ? QSize(900, 700).boundedTo(screen->availableGeometry().size() - kFrameRoom)
+                  : QSize(900, 700));
+    setFocusProxy(m_scroll);
     showPage(0);
 }
 
