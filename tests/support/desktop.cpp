@@ -1,0 +1,702 @@
+#include "support/desktop.h"
+
+#include "data/demo.h"
+#include "receiving/registration.h"
+#include "reference/registration.h"
+#include "reports/registration.h"
+#include "shell/desktop.h"
+#include "shell/tfselempresa.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+namespace brasalis::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Thrown in the script's thread to end the script after a failure was recorded.
+struct ScriptAborted {};
+
+constexpr int kTickMs = 20;
+constexpr int kActivationTicks = 10; // a box not given the focus by then is answered anyway
+
+QString plain(const QString& caption) {
+    return QString(caption).remove(QLatin1Char('&'));
+}
+
+// A real keyboard sends a character's text with its key; Qt's key codes are the upper-case Latin-1 codes.
+Qt::Key keyOf(QChar c) {
+    const char16_t code = c.toUpper().unicode();
+    return code < 0x100 ? Qt::Key(code) : Qt::Key_unknown;
+}
+
+QString textOf(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+    const char ascii = QTest::keyToAscii(key);
+    return ascii ? QString(QChar::fromLatin1(ascii)) : QString();
+}
+
+bool isBox(const QWidget* w) {
+    return w && w->isVisible() &&
+           (qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w));
+}
+
+// A window the window manager may give the focus to (not a popup, tooltip or the like).
+bool isActivatable(const QWindow* w) {
+    return w && w->isVisible() && (w->type() == Qt::Window || w->type() == Qt::Dialog);
+}
+
+// Blocked by the topmost modal window, unless it is that window or one opened from it.
+bool isBlocked(QWindow* w) {
+    QWindow* modal = QGuiApplication::modalWindow();
+    return modal && modal != w && !modal->isAncestorOf(w, QWindow::IncludeTransients);
+}
+
+QWidget* visibleWidget(const QString& objectName) {
+    QList<QWidget*> windows{QApplication::activeWindow()};
+    windows += QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!window || !window->isVisible()) continue;
+        if (window->objectName() == objectName) return window;
+        for (QWidget* w : window->findChildren<QWidget*>(objectName))
+            if (w->isVisible()) return w;
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->isVisible() && b->defaultAction() && b->defaultAction()->objectName() == objectName)
+                return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void PrintTo(const Desktop::Box& box, std::ostream* os) {
+    *os << (box.kind == Desktop::Box::File ? "file dialog \"" : "box \"") << box.text.toStdString()
+        << "\" -> " << box.answer.toStdString() << (box.expected ? "" : " (not expected)");
+}
+
+struct Desktop::State {
+    struct Answer {
+        Box::Kind kind;
+        QString text;
+        QString answer;
+    };
+
+    // Shared with the script's thread.
+    mutable std::mutex mutex;
+    QList<Box> boxes;
+    std::deque<Answer> answers;
+    std::optional<int> exitCode;
+    std::atomic<bool> ended{false};
+
+    // Main thread only.
+    bool idle = false;
+    bool stopped = false;
+    bool forced = false;
+    int boxesInARow = 0;
+    int activationTicks = 0;
+    int maxBoxesInARow = 4;
+    QPointer<QWidget> answering;
+    QList<QPointer<QWindow>> focusHistory; // newest first
+    qulonglong mouseTime = 0;
+
+    QWidget* visibleBox() const {
+        if (QWidget* modal = QApplication::activeModalWidget(); isBox(modal)) return modal;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (isBox(w)) return w;
+        return nullptr;
+    }
+
+    // Idle as far as the user can tell: no box waiting for an answer, a window to type in.
+    bool quiet() const {
+        if (visibleBox()) return false;
+        if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible()) return true;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (isActivatable(w)) return false;
+        return true;
+    }
+
+    void focusChanged(QWindow* w) {
+        if (!w) return;
+        focusHistory.removeAll(QPointer<QWindow>(w));
+        focusHistory.prepend(w);
+    }
+
+    // As a window manager does: when the focused window goes, the focus returns to the window that
+    // had it before, unless a modal window blocks that one.
+    void restoreFocus() {
+        if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible()) return;
+        QList<QWindow*> candidates;
+        for (const QPointer<QWindow>& w : focusHistory)
+            if (w) candidates << w.data();
+        candidates += QGuiApplication::topLevelWindows();
+        for (QWindow* w : candidates) {
+            if (isActivatable(w) && !isBlocked(w)) {
+                w->requestActivate();
+                return;
+            }
+        }
+    }
+
+    void tick() {
+        if (stopped) return;
+        QWidget* box = visibleBox();
+        if (!box) {
+            answering = nullptr;
+            activationTicks = 0;
+            restoreFocus();
+            return;
+        }
+        if (box == answering) return;
+        if (!box->isActiveWindow() && ++activationTicks < kActivationTicks) {
+            box->windowHandle()->requestActivate();
+            return;
+        }
+        activationTicks = 0;
+        answering = box;
+        handle(box);
+    }
+
+    void handle(QWidget* widget) {
+        auto* message = qobject_cast<QMessageBox*>(widget);
+        Box seen;
+        seen.kind = message ? Box::Message : Box::File;
+        seen.text = message ? message->text() : widget->windowTitle();
+        if (++boxesInARow > maxBoxesInARow) {
+            ADD_FAILURE() << "the program showed " << boxesInARow
+                          << " boxes in a row with no input between them;"
+                          << " the last one: \"" << seen.text.toStdString() << "\"";
+            stopped = forced = true;
+            QCoreApplication::exit(2);
+            return;
+        }
+        std::optional<Answer> answer;
+        {
+            std::lock_guard lock(mutex);
+            if (!answers.empty()) {
+                const Answer& next = answers.front();
+                if (next.kind == seen.kind && (seen.kind == Box::File || next.text == seen.text)) {
+                    answer = next;
+                    answers.pop_front();
+                }
+            }
+            seen.expected = answer.has_value();
+            seen.answer = answer ? answer->answer : QStringLiteral("Escape");
+            boxes << seen;
+        }
+        if (!answer) ADD_FAILURE() << "unexpected " << ::testing::PrintToString(seen);
+        // The answer is typed from the event queue, so that a box it opens in turn (a file that
+        // exists, say) finds this timer free to answer it.
+        QPointer<QWidget> target(widget);
+        const QString text = seen.answer;
+        const bool expected = seen.expected;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, target, text, expected] {
+                if (!target || !target->isVisible()) return;
+                if (!expected)
+                    click(target, Qt::Key_Escape);
+                else if (auto* message = qobject_cast<QMessageBox*>(target.data()))
+                    press(message, text);
+                else
+                    typePath(target, text);
+            },
+            Qt::QueuedConnection);
+    }
+
+    static void send(QWidget* window, bool press, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+                     const QString& text = {}) {
+        if (window && window->windowHandle())
+            qt_handleKeyEvent(window->windowHandle(), press ? QEvent::KeyPress : QEvent::KeyRelease, key,
+                              modifiers, text);
+    }
+    static void click(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QPointer<QWidget> guard(window);
+        const QString text = textOf(key, modifiers);
+        send(window, true, key, modifiers, text);
+        if (guard) send(window, false, key, modifiers, text);
+    }
+
+    // Tab to the button, then Space, as a user who does not reach for the mouse.
+    static void press(QMessageBox* box, const QString& caption) {
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (plain(b->text()) == plain(caption)) button = b;
+        if (!button) {
+            QStringList captions;
+            for (QAbstractButton* b : box->buttons())
+                captions << plain(b->text());
+            ADD_FAILURE() << "the box \"" << box->text().toStdString() << "\" has no button \""
+                          << caption.toStdString() << "\" (it has " << captions.join(", ").toStdString()
+                          << ")";
+            click(box, Qt::Key_Escape);
+            return;
+        }
+        QPointer<QMessageBox> guard(box);
+        for (int i = 0; guard && i <= 2 * box->buttons().size() + 2; ++i) {
+            if (box->focusWidget() == button) {
+                click(box, Qt::Key_Space);
+                return;
+            }
+            click(box, Qt::Key_Tab);
+        }
+        if (guard)
+            ADD_FAILURE() << "the button \"" << caption.toStdString() << "\" could not be reached by Tab";
+    }
+
+    static void typePath(QWidget* dialog, const QString& path) {
+        if (path.isEmpty()) {
+            click(dialog, Qt::Key_Escape);
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit || dialog->focusWidget() != edit) {
+            ADD_FAILURE() << "the file dialog \"" << dialog->windowTitle().toStdString()
+                          << "\" does not have its file name field focused";
+            click(dialog, Qt::Key_Escape);
+            return;
+        }
+        QPointer<QWidget> guard(dialog);
+        click(dialog, Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : path) {
+            send(dialog, true, keyOf(c), {}, QString(c));
+            send(dialog, false, keyOf(c), {}, QString(c));
+        }
+        // The completer's list, when it shows, takes the first Enter.
+        for (int i = 0; i < 2 && guard && guard->isVisible(); ++i) {
+            QWidget* popup = QApplication::activePopupWidget();
+            click(popup ? popup : dialog, Qt::Key_Return);
+        }
+    }
+};
+
+Desktop::Desktop() : m_demoDir(std::make_unique<QTemporaryDir>()), d(std::make_unique<State>()) {
+    m_installDir = m_demoDir->path();
+    data::writeDemoInstallation(m_installDir);
+}
+
+Desktop::Desktop(const QString& installDir) : m_installDir(installDir), d(std::make_unique<State>()) {}
+
+Desktop::~Desktop() = default;
+
+void Desktop::run(const std::function<void()>& script) {
+    // The windows of every subsystem, as main() registers them.
+    reference::registerWindows();
+    receiving::registerWindows();
+    reports::registerReports();
+
+    // A quit left in the queue by an earlier run would end this one at once.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    QList<QPointer<QWidget>> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        before << w;
+    d->stopped = d->forced = false;
+    d->ended = false;
+    {
+        std::lock_guard lock(d->mutex);
+        d->boxes.clear();
+        d->exitCode.reset();
+    }
+    d->maxBoxesInARow = maxBoxesInARow;
+    d->focusHistory.clear();
+
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [this] { d->tick(); });
+    timer.start(kTickMs);
+    const QMetaObject::Connection focus = QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
+                                                           [this](QWindow* w) { d->focusChanged(w); });
+    const QMetaObject::Connection idle =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                         [this] { d->idle = true; });
+
+    auto program = std::make_unique<shell::DesktopProgram>(shell::DesktopOptions{m_installDir, &clock});
+    d->focusChanged(program->selectionWindow().windowHandle());
+
+    // Set on the main thread, so that nothing the script posted is left for the next run.
+    bool scriptDone = false;
+    std::thread worker([&] {
+        try {
+            script();
+        } catch (const ScriptAborted&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the script threw: " << e.what();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, &scriptDone] {
+                scriptDone = true;
+                if (d->ended) return;
+                d->forced = true;
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    });
+
+    const int code = QApplication::exec();
+    {
+        std::lock_guard lock(d->mutex);
+        d->exitCode = d->forced ? std::nullopt : std::optional<int>(code);
+    }
+    d->ended = true;
+    while (!scriptDone)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
+
+    timer.stop();
+    QObject::disconnect(focus);
+    QObject::disconnect(idle);
+    program.reset();
+    // Windows left by the run (a parentless one outlives the program) must not reach the next test.
+    QList<QPointer<QWidget>> left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget() && !before.contains(w)) left << w;
+    for (const QPointer<QWidget>& w : left)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+
+    std::lock_guard lock(d->mutex);
+    for (const State::Answer& a : d->answers)
+        ADD_FAILURE() << (a.kind == Box::File ? "no file dialog was shown for "
+                                              : "the box was never shown: \"")
+                      << a.text.toStdString() << (a.kind == Box::File ? "" : "\"");
+    d->answers.clear();
+}
+
+void Desktop::abort(const QString& why) {
+    ADD_FAILURE() << why.toStdString();
+    throw ScriptAborted{};
+}
+
+void Desktop::callOnGui(const std::function<void()>& f) {
+    if (QThread::currentThread() == qApp->thread()) {
+        f();
+        return;
+    }
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool started = false, finished = false, abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
+    QMetaObject::invokeMethod(
+        qApp,
+        [call, &f] {
+            {
+                std::lock_guard lock(call->mutex);
+                if (call->abandoned) return;
+                call->started = true;
+            }
+            f();
+            std::lock_guard lock(call->mutex);
+            call->finished = true;
+            call->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(call->mutex);
+    if (call->done.wait_for(lock, std::chrono::milliseconds(kTimeoutMs), [&] { return call->finished; }))
+        return;
+    call->abandoned = true;
+    const bool started = call->started;
+    lock.unlock();
+    abort(started ? QStringLiteral("a call on the main thread did not return (did it open a window?)")
+                  : QStringLiteral("the main thread did not answer: the program is busy"));
+}
+
+void Desktop::post(std::function<void()> f) {
+    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+}
+
+void Desktop::settle() {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    // Twice in a row, so that what the last event queued (a zero timer, a focus change) has run too.
+    for (int calm = 0; calm < 2;) {
+        if (programEnded()) return;
+        gui([this] { d->idle = false; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        calm = gui([this] { return d->idle && d->quiet(); }) ? calm + 1 : 0;
+        if (Clock::now() > deadline) {
+            const QString state = gui([this] {
+                QWidget* box = d->visibleBox();
+                return box ? QStringLiteral("a box is up: ") + box->windowTitle()
+                           : QStringLiteral("focus window: ") +
+                                 (QGuiApplication::focusWindow()
+                                      ? QGuiApplication::focusWindow()->objectName()
+                                      : QStringLiteral("none"));
+            });
+            abort(QStringLiteral("the program did not become idle (%1)").arg(state));
+        }
+    }
+}
+
+void Desktop::keyEvent(bool press, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    post([this, press, key, modifiers, text] {
+        d->boxesInARow = 0;
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window) {
+            // A key let go after its press closed the last window reaches nobody, as on a desktop.
+            if (press)
+                ADD_FAILURE() << "no window has the focus for the key "
+                              << QKeySequence(key).toString().toStdString();
+            return;
+        }
+        qt_handleKeyEvent(window, press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, text);
+    });
+}
+
+void Desktop::expectRunning() {
+    if (programEnded()) abort(QStringLiteral("the program has ended"));
+}
+
+void Desktop::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    expectRunning();
+    // Modifier keys go down before the key and up after it, each an event of its own carrying the
+    // modifiers held before it, as X reports them.
+    static const std::pair<Qt::KeyboardModifier, Qt::Key> kModifiers[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift},
+        {Qt::ControlModifier, Qt::Key_Control},
+        {Qt::AltModifier, Qt::Key_Alt},
+        {Qt::MetaModifier, Qt::Key_Meta}};
+    Qt::KeyboardModifiers held;
+    for (const auto& [modifier, modifierKey] : kModifiers) {
+        if (!(modifiers & modifier)) continue;
+        keyEvent(true, modifierKey, held, {});
+        held |= modifier;
+    }
+    const QString text = textOf(key, modifiers);
+    keyEvent(true, key, held, text);
+    keyEvent(false, key, held, text);
+    for (auto it = std::rbegin(kModifiers); it != std::rend(kModifiers); ++it) {
+        if (!(held & it->first)) continue;
+        keyEvent(false, it->second, held, {});
+        held &= ~it->first;
+    }
+    settle();
+}
+
+void Desktop::type(const QString& text) {
+    for (QChar c : text) {
+        expectRunning();
+        keyEvent(true, keyOf(c), {}, QString(c));
+        keyEvent(false, keyOf(c), {}, QString(c));
+        settle();
+    }
+}
+
+void Desktop::click(const QString& objectName) {
+    expectRunning();
+    struct Target {
+        QPointer<QWindow> window;
+        QPoint at;
+    };
+    const Target target = gui([&] {
+        QWidget* w = visibleWidget(objectName);
+        if (!w || !w->window()->windowHandle()) return Target{};
+        return Target{w->window()->windowHandle(), w->mapTo(w->window(), w->rect().center())};
+    });
+    if (!target.window) abort(QStringLiteral("no visible widget is named %1").arg(objectName));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        post([this, target, type] {
+            d->boxesInARow = 0;
+            if (!target.window) return;
+            d->mouseTime += 1000; // far apart: never a double click
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            qt_handleMouseEvent(target.window, target.at, target.window->mapToGlobal(target.at), buttons,
+                                Qt::LeftButton, type, Qt::NoModifier, int(d->mouseTime));
+        });
+    }
+    settle();
+}
+
+void Desktop::menu(const QString& actionName) {
+    struct Path {
+        int menu = -1;  // among the menu bar's entries
+        int entry = -1; // among the menu's selectable entries; -1 for an entry of the menu bar
+        QString error;
+    };
+    const Path path = gui([&] {
+        Path p;
+        auto* main = qobject_cast<QMainWindow*>(QApplication::activeWindow());
+        if (!main) {
+            p.error = QStringLiteral("the main window does not have the focus");
+            return p;
+        }
+        const QList<QAction*> bar = main->menuBar()->actions();
+        for (int i = 0; i < bar.size() && p.menu < 0; ++i) {
+            if (bar[i]->objectName() == actionName) {
+                p.menu = i;
+                break;
+            }
+            QMenu* menu = bar[i]->menu();
+            if (!menu) continue;
+            int selectable = 0;
+            for (QAction* a : menu->actions()) {
+                if (a->objectName() == actionName && a->isVisible() && a->isEnabled()) {
+                    p.menu = i;
+                    p.entry = selectable;
+                    break;
+                }
+                if (!a->isSeparator() && a->isVisible() && a->isEnabled()) ++selectable;
+            }
+        }
+        if (p.menu < 0) p.error = QStringLiteral("the main menu has no entry %1").arg(actionName);
+        return p;
+    });
+    if (!path.error.isEmpty()) abort(path.error);
+    expectRunning();
+
+    // Alt alone puts the menu bar under the keyboard, on its first entry.
+    keyEvent(true, Qt::Key_Alt, Qt::NoModifier, {});
+    keyEvent(false, Qt::Key_Alt, Qt::AltModifier, {});
+    settle();
+    for (int i = 0; i < path.menu; ++i)
+        key(Qt::Key_Right);
+    key(Qt::Key_Return); // opens the menu on its first entry, or runs an entry of the bar
+    if (path.entry < 0) return;
+    for (int i = 0; i < path.entry; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Return);
+}
+
+void Desktop::act(std::function<void()> f) {
+    expectRunning();
+    post([this, f = std::move(f)] {
+        d->boxesInARow = 0;
+        f();
+    });
+    settle();
+}
+
+void Desktop::closeBox(const QString& windowName) {
+    const QPointer<QWindow> window = gui([&] {
+        QWidget* w = visibleWidget(windowName);
+        return QPointer<QWindow>(w && w->isWindow() ? w->windowHandle() : nullptr);
+    });
+    if (!window) abort(QStringLiteral("no window is named %1").arg(windowName));
+    // QWindow::close() goes through the platform's close event, where modality applies.
+    act([window] {
+        if (window) window->close();
+    });
+}
+
+void Desktop::activate(const QString& windowName) {
+    const QString error = gui([&] {
+        QWidget* window = visibleWidget(windowName);
+        if (!window || !window->isWindow()) return QStringLiteral("no window is named %1").arg(windowName);
+        if (isBlocked(window->windowHandle()))
+            return QStringLiteral("the window %1 is blocked").arg(windowName);
+        window->windowHandle()->requestActivate();
+        return QString();
+    });
+    if (!error.isEmpty()) abort(error);
+    if (!waitForWindow(windowName))
+        abort(QStringLiteral("the window %1 did not take the focus").arg(windowName));
+}
+
+void Desktop::enterCompany(int row) {
+    if (!waitForWindow(QStringLiteral("TFSelEmpresa")))
+        abort(QStringLiteral("the company selection is not shown"));
+    key(Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        key(Qt::Key_Down);
+    key(Qt::Key_Space); // the first company is current when the list opens, but not chosen
+    key(Qt::Key_Return);
+    if (!waitForWindow(QStringLiteral("TFMain"))) abort(QStringLiteral("the main window did not open"));
+}
+
+void Desktop::expectBox(const QString& text, const QString& button) {
+    std::lock_guard lock(d->mutex);
+    d->answers.push_back({Box::Message, text, button});
+}
+
+void Desktop::expectFileDialog(const QString& path) {
+    std::lock_guard lock(d->mutex);
+    d->answers.push_back({Box::File, path, path});
+}
+
+bool Desktop::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!gui(condition)) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+    }
+    return true;
+}
+
+bool Desktop::waitForWindow(const QString& objectName, int timeoutMs) {
+    const bool shown = waitFor(
+        [&] {
+            QWidget* active = QApplication::activeWindow();
+            return active && active->objectName() == objectName && !d->visibleBox();
+        },
+        timeoutMs);
+    if (shown) settle();
+    return shown;
+}
+
+bool Desktop::waitForExit(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!programEnded()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+    }
+    return exitCode().has_value();
+}
+
+QString Desktop::focusWindowName() {
+    return gui([] {
+        QWidget* active = QApplication::activeWindow();
+        return active ? active->objectName() : QString();
+    });
+}
+
+QString Desktop::focusWidgetName() {
+    return gui([] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    });
+}
+
+QList<Desktop::Box> Desktop::boxes() const {
+    std::lock_guard lock(d->mutex);
+    return d->boxes;
+}
+
+QStringList Desktop::boxTexts() const {
+    QStringList texts;
+    for (const Box& b : boxes())
+        texts << b.text;
+    return texts;
+}
+
+bool Desktop::programEnded() const {
+    return d->ended;
+}
+
+std::optional<int> Desktop::exitCode() const {
+    std::lock_guard lock(d->mutex);
+    return d->exitCode;
+}
+
+} // namespace brasalis::test
