@@ -30,10 +30,12 @@ QString shownTransporterType(const QString& stored) {
 
 CharcoalEntry::CharcoalEntry(data::TDm& dm) : m_dm(dm) {}
 
-// The lists are shared with the other windows: they are reread, never closed under them.
+// The entries start afresh, as the window's own table; the lists are shared with the other windows:
+// they are reread, never closed under them.
 void CharcoalEntry::openTables() {
-    for (Dataset* t : {&m_dm.Ent_carvao(), &m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe(),
-                       &m_dm.Deposito()}) {
+    m_dm.Ent_carvao().close();
+    m_dm.Ent_carvao().open();
+    for (Dataset* t : {&m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe(), &m_dm.Deposito()}) {
         if (t->isOpen())
             t->refresh();
         else

@@ -29,8 +29,8 @@ class CharcoalEntry {
     data::TDm& dm() const { return m_dm; }
     data::Dataset& entries() const { return m_dm.Ent_carvao(); }
 
-    // Fresh data for a new window: the entries, states, municipalities, quota holders, classes and
-    // deposits are opened or reread.
+    // Fresh data for a new window: the entries are reopened (a change left pending is dropped); the
+    // states, municipalities, quota holders, classes and deposits opened or reread.
     void openTables();
     // Closes the entries; the shared lists stay open.
     void closeTables();

@@ -469,10 +469,11 @@ void TFcompra::wireRules() {
     });
 }
 
+// The fields follow the current entry by themselves; the ticket box is the window's own.
 void TFcompra::showEntry() {
     Dataset& e = m_entry.entries();
     if (e.isOpen() && !e.isEmpty()) m_ticket->setText(numberText(e.value("NRO_ENTRADA")));
-    refreshFields();
+    showQuota();
 }
 
 void TFcompra::refreshFields() {
