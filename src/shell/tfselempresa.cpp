@@ -228,6 +228,8 @@ bool TFSelEmpresa::openTables() {
 void TFSelEmpresa::runMainWindow() {
     TFMain main(AppContext{*m_dm, m_services, m_session}, this);
     main.setWindowModality(Qt::ApplicationModal);
+    // The whole screen even where no window manager maximises it.
+    if (QScreen* s = screen()) main.setGeometry(s->availableGeometry());
     main.showMaximized();
     if (m_mainHook) m_mainHook(main);
     waitUntilClosed(main);
