@@ -101,6 +101,7 @@ SelectionWindow::SelectionWindow(shell::AppContext& context, const QString& clas
     periodLayout->addWidget(d->from);
     periodLayout->addWidget(new QLabel("a", period));
     periodLayout->addWidget(d->to);
+    periodLayout->addStretch();
     for (QLineEdit* edit : {d->from, d->to}) {
         edit->setInputMask(mask);
         edit->setFixedWidth(90);

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -79,6 +80,9 @@ PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::
     add("<", "previousPage", QKeySequence(Qt::Key_PageUp), &PreviewWindow::previousPage);
     add(">", "nextPage", QKeySequence(Qt::Key_PageDown), &PreviewWindow::nextPage);
     add(">|", "lastPage", QKeySequence(Qt::Key_End), &PreviewWindow::lastPage);
+    // Beside the page buttons, where a narrow window does not fold it away.
+    m_pageLabel = new QLabel(this);
+    toolbar->addWidget(m_pageLabel);
     toolbar->addSeparator();
     add("Configurar impressora", "printerSetup", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
         &PreviewWindow::printerSetup);
@@ -88,8 +92,6 @@ PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::
     add("Exportar", "export", QKeySequence(Qt::CTRL | Qt::Key_E), &PreviewWindow::exportReport);
     toolbar->addSeparator();
     add("Fechar", "close", QKeySequence(Qt::Key_Escape), &QWidget::close);
-    m_pageLabel = new QLabel(this);
-    toolbar->addWidget(m_pageLabel);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -103,8 +105,8 @@ PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::
     layout->addWidget(m_scroll);
     // Large enough to read a page, small enough that the window and its frame fit the screen.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    resize(screen ? QSize(900, 700).boundedTo(screen->availableGeometry().size() - kFrameRoom)
-                  : QSize(900, 700));
+    resize(screen ? QSize(1000, 740).boundedTo(screen->availableGeometry().size() - kFrameRoom)
+                  : QSize(1000, 740));
     setFocusProxy(m_scroll);
     showPage(0);
 }
@@ -118,8 +120,13 @@ double PreviewWindow::zoomFactor() const {
     switch (m_zoom) {
     case Zoom::Actual:
         return 1.0;
-    case Zoom::PageWidth:
-        return std::max(0.1, area.width() / (size.width() * screenDotsPerMm));
+    case Zoom::PageWidth: {
+        // A page as wide as the view is taller than it: leave room for the vertical scroll bar it brings.
+        const QScrollBar* bar = m_scroll->verticalScrollBar();
+        const int width =
+            area.width() - (bar->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        return std::max(0.1, width / (size.width() * screenDotsPerMm));
+    }
     case Zoom::FitPage:
         return std::max(0.1, std::min(area.width() / (size.width() * screenDotsPerMm),
                                       area.height() / (size.height() * screenDotsPerMm)));
