@@ -6,11 +6,13 @@
 #include "reports/registration.h"
 #include "shell/desktop.h"
 #include "shell/tfselempresa.h"
+#include "shell/windowregistry.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -301,10 +303,17 @@ Desktop::Desktop(const QString& installDir) : m_installDir(installDir), d(std::m
 Desktop::~Desktop() = default;
 
 void Desktop::run(const std::function<void()>& script) {
-    // The windows of every subsystem, as main() registers them.
+    // The windows of every subsystem, as main() registers them; the test's own stay as they are,
+    // and the others go again afterwards, for the tests that run next in this program.
+    const QStringList registered = shell::WindowRegistry::classNames();
+    QHash<QString, shell::WindowRegistry::Factory> own;
+    for (const QString& name : registered)
+        own.insert(name, shell::WindowRegistry::factory(name));
     reference::registerWindows();
     receiving::registerWindows();
     reports::registerReports();
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        shell::WindowRegistry::registerWindow(it.key(), it.value());
 
     // A quit left in the queue by an earlier run would end this one at once.
     QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
@@ -375,6 +384,10 @@ void Desktop::run(const std::function<void()>& script) {
         delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    for (const QString& name : shell::WindowRegistry::classNames())
+        if (!own.contains(name)) shell::WindowRegistry::unregisterWindow(name);
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        shell::WindowRegistry::registerWindow(it.key(), it.value());
 
     std::lock_guard lock(d->mutex);
     for (const State::Answer& a : d->answers)
