@@ -463,16 +463,21 @@ void TFcompra::wireRules() {
         }
     });
 
-    connect(&e, &Dataset::currentChanged, this, &TFcompra::showQuota);
+    connect(&e, &Dataset::currentChanged, this, &TFcompra::showEntry);
     connect(&e, &Dataset::fieldChanged, this, [this](const QString& name) {
         if (name.compare("Num_cota", Qt::CaseInsensitive) == 0) showQuota();
     });
 }
 
-// The fields follow the current entry by themselves; the ticket box is the window's own.
+// The fields follow the current entry by themselves; the ticket box is the window's own and shows the
+// current entry's number unless the clerk is typing another.
 void TFcompra::showEntry() {
     Dataset& e = m_entry.entries();
-    if (e.isOpen() && !e.isEmpty()) m_ticket->setText(numberText(e.value("NRO_ENTRADA")));
+    const bool typing = m_ticket->hasFocus() && m_ticket->isModified();
+    if (e.isOpen() && !e.isEmpty() && !typing) {
+        m_ticket->setText(numberText(e.value("NRO_ENTRADA")));
+        m_ticket->setModified(false);
+    }
     showQuota();
 }
 
@@ -491,6 +496,7 @@ void TFcompra::statesChanged() {
 
 bool TFcompra::ticketStep() {
     if (!guard([&] { m_entry.goToTicket(m_ticket->text()); })) return false;
+    m_ticket->setModified(false);
     showEntry();
     return true;
 }
@@ -576,6 +582,9 @@ void TFcompra::showEvent(QShowEvent* event) {
     if (m_placed) return;
     m_placed = true;
     forms::openOnScreen(*this);
+    // The clerk starts by typing the ticket over the one shown.
+    m_ticket->setFocus(Qt::OtherFocusReason);
+    m_ticket->selectAll();
 }
 
 void TFcompra::closeEvent(QCloseEvent* event) {
