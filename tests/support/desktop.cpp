@@ -130,9 +130,14 @@ struct Desktop::State {
         return nullptr;
     }
 
-    // Idle as far as the user can tell: no box waiting for an answer, a window to type in.
+    // Idle as far as the user can tell: no box waiting for an answer, no button still going down
+    // (a shortcut clicks it 100 ms later), a window to type in.
     bool quiet() const {
         if (visibleBox()) return false;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                    if (b->isDown() && b->isVisible()) return false;
         if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible()) return true;
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (isActivatable(w)) return false;
