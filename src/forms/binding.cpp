@@ -181,6 +181,24 @@ void FieldEdit::setReadOnly(bool readOnly) {
     m_edit->setReadOnly(readOnly);
 }
 
+void FieldEdit::fitToColumn(int maxChars) {
+    const data::ColumnDef& def = dataset()->field(field()).def();
+    const bool text = def.type == data::ColumnType::String || def.type == data::ColumnType::Char;
+    int chars = 12;
+    if (!m_edit->inputMask().isEmpty())
+        chars = m_edit->displayText().size() + 1; // the mask's literals included
+    else if (text && def.length > 0)
+        chars = def.length;
+    else if (!def.displayMask.isEmpty())
+        chars = def.displayMask.size() + 1;
+    chars = qMin(chars, maxChars);
+    const QFontMetrics metrics(m_edit->font());
+    // Names are typed in capitals; a capital N is about as wide as the average capital.
+    const int sample = metrics.horizontalAdvance(text ? QLatin1Char('N') : QLatin1Char('9'));
+    const QMargins margins = m_edit->textMargins();
+    m_edit->setMinimumWidth(chars * sample + margins.left() + margins.right() + 16);
+}
+
 void FieldEdit::refresh() {
     if (m_updating) return;
     QScopedValueRollback guard(m_updating, true);

@@ -77,6 +77,8 @@ class FieldEdit : public Binding {
               QObject* parent = nullptr);
     void setUpperCase(bool upper);
     void setReadOnly(bool readOnly);
+    // Makes the box wide enough for its column's declared length (at most maxChars characters).
+    void fitToColumn(int maxChars = 45);
     QLineEdit* edit() const { return m_edit; }
     bool commit() override;
     void refresh() override;

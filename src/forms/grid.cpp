@@ -66,12 +66,14 @@ int DbGrid::fitColumns() {
             else if (def.length > 0)
                 content = qMin(def.length, 40) * letter * 3 / 4;
         }
-        const QString title = m_model->headerData(c, Qt::Horizontal).toString();
-        const int width = qMax(headerMetrics.horizontalAdvance(title) + 24, content + 12);
+        // The header's own hint measures the title as drawn (the current column's is bold); a little
+        // more keeps it off the next column's edge.
+        const int title = horizontalHeader()->sectionSizeHint(c) + headerMetrics.averageCharWidth();
+        const int width = qMax(title, content + 12);
         setColumnWidth(c, width);
         total += width;
     }
-    return total;
+    return fittingWidth();
 }
 
 int DbGrid::fittingWidth() const {

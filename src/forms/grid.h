@@ -24,9 +24,9 @@ class DbGrid : public QTableView {
     data::DatasetModel* datasetModel() const { return m_model; }
     void setColumns(const QList<GridColumn>& columns);
     void setReadOnlyColumns(const QStringList& fields);
-    // Sets each column to the width its title and its field's length need; returns the total.
+    // Sets each column to the width its title (as drawn) and its field's length need; returns the width
+    // the grid needs to show every column without scrolling.
     int fitColumns();
-    // The width the grid needs to show every column without scrolling.
     int fittingWidth() const;
 
     bool isEditingCell() const;

@@ -1,8 +1,10 @@
 #include "forms/navigator.h"
 
 #include "forms/binding.h"
+#include "forms/grid.h"
 #include "forms/guard.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QToolButton>
@@ -111,8 +113,12 @@ QToolButton* DbNavigator::button(Button button) const {
 void DbNavigator::click(Button button) {
     data::Dataset* ds = m_dataset;
     if (!ds || !ds->isOpen()) return;
-    // A box being typed in is written first, as leaving it would.
+    // A box or a grid cell being typed in is written first, as leaving it would.
     if (!Binding::commitFocused(window(), ds)) return;
+    for (QWidget* w = QApplication::focusWidget(); w && w->window() == window(); w = w->parentWidget()) {
+        auto* grid = qobject_cast<DbGrid*>(w);
+        if (grid && &grid->dataset() == ds && !grid->commitEditor()) return;
+    }
     if (beforeAction && !beforeAction(button)) return;
     guard(m_dialogs, [&] {
         switch (button) {

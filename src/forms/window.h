@@ -9,6 +9,9 @@ class QWidget;
 
 namespace brasalis::forms {
 
+// The largest window we open: a 1024x768 screen less the window manager's frame and a task bar.
+inline constexpr QSize kLargestWindow{1000, 700};
+
 // Centres window on the available screen, shrinking it first when it is larger.
 void centreOnScreen(QWidget& window);
 // Gives window the size its contents ask for, within the available screen, and centres it.

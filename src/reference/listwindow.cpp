@@ -3,7 +3,6 @@
 #include "forms/guard.h"
 #include "forms/navigator.h"
 #include "forms/window.h"
-#include "reference/fitting.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -55,8 +54,8 @@ ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const Q
     layout->addLayout(bottom);
 
     const QMargins margins = layout->contentsMargins();
-    const int width = qMax(fitHeadings(*m_grid), 420) + margins.left() + margins.right();
-    setFixedSize(qMin(width, kLargestWindow.width()), 320);
+    const int width = qMax(m_grid->fitColumns(), 420) + margins.left() + margins.right();
+    setFixedSize(qMin(width, forms::kLargestWindow.width()), 320);
 }
 
 void ListWindow::showEvent(QShowEvent* event) {

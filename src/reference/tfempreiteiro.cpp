@@ -8,7 +8,6 @@
 #include "forms/guard.h"
 #include "forms/navigator.h"
 #include "forms/window.h"
-#include "reference/fitting.h"
 #include "reference/listwindow.h"
 #include "shell/windowregistry.h"
 
@@ -121,7 +120,7 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     for (const auto& [field, label] : bound) {
         auto* edit = new QLineEdit(fields);
         edit->setObjectName(field);
-        fitToColumn(*new forms::FieldEdit(edit, m_contractors, field, dialogs, this));
+        (new forms::FieldEdit(edit, m_contractors, field, dialogs, this))->fitToColumn();
         form->addRow(label, edit);
         setTabOrder(previous, edit);
         previous = edit;
@@ -136,7 +135,7 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     m_kilnGrid = new forms::DbGrid(m_kilns, dialogs, kilnGroup);
     m_kilnGrid->setObjectName(QStringLiteral("DBGrid3"));
     m_kilnGrid->setColumns(kKilnColumns);
-    m_kilnGrid->setMinimumWidth(fitHeadings(*m_kilnGrid));
+    m_kilnGrid->setMinimumWidth(m_kilnGrid->fitColumns());
     // A double click picks, so only typing or F2 edits a cell.
     m_kilnGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setTabOrder(previous, m_kilnGrid);
@@ -160,11 +159,11 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     editLayout->addLayout(editBottom);
     m_tabs->addTab(editPage, QStringLiteral("Cadastra Empreiteiros"));
 
-    contractorGrid->setMinimumWidth(fitHeadings(*contractorGrid));
-    kilnList->setMinimumWidth(fitHeadings(*kilnList));
+    contractorGrid->setMinimumWidth(contractorGrid->fitColumns());
+    kilnList->setMinimumWidth(kilnList->fitColumns());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    resize(sizeHint().expandedTo(QSize(640, 560)).boundedTo(kLargestWindow));
+    resize(sizeHint().expandedTo(QSize(640, 560)).boundedTo(forms::kLargestWindow));
 
     for (forms::DbGrid* grid : {contractorGrid, kilnList, m_kilnGrid})
         connect(grid, &QAbstractItemView::doubleClicked, this, &QWidget::close);

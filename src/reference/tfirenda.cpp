@@ -7,7 +7,6 @@
 #include "forms/guard.h"
 #include "forms/navigator.h"
 #include "forms/window.h"
-#include "reference/fitting.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -47,7 +46,7 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     for (const auto& f : fields) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(f.column));
-        fitToColumn(*new forms::FieldEdit(edit, m_tables, QString::fromLatin1(f.column), dialogs, this));
+        (new forms::FieldEdit(edit, m_tables, QString::fromLatin1(f.column), dialogs, this))->fitToColumn();
         form->addRow(QString::fromUtf8(f.caption), edit);
         if (!m_date) m_date = edit;
     }
@@ -58,7 +57,7 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
                                     {QStringLiteral("Vlr_desconto"), QStringLiteral("Desconto")}},
                                    this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setMinimumWidth(fitHeadings(*m_grid));
+    m_grid->setMinimumWidth(m_grid->fitColumns());
     connect(m_grid, &forms::DetailGrid::entered, this, &TFIrenda::enterBrackets);
     connect(m_grid, &forms::DetailGrid::left, this, &TFIrenda::leaveBrackets);
     // A bracket being typed is written before the navigator moves to another table.

@@ -5,7 +5,6 @@
 #include "forms/focusflow.h"
 #include "forms/guard.h"
 #include "forms/window.h"
-#include "reference/fitting.h"
 #include "reference/listwindow.h"
 
 #include <QCloseEvent>
@@ -103,7 +102,7 @@ QLineEdit* TFParametro::addEdit(const QString& caption, const QString& column, b
     edit->setObjectName(column);
     auto* binding = new forms::FieldEdit(edit, m_parametro, column, m_context.services.dialogs, this);
     binding->setUpperCase(upperCase);
-    fitToColumn(*binding);
+    binding->fitToColumn();
     m_edits << binding;
     m_form->addRow(caption, edit);
     return edit;

@@ -7,7 +7,6 @@
 #include "forms/guard.h"
 #include "forms/navigator.h"
 #include "forms/window.h"
-#include "reference/fitting.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -41,14 +40,14 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     humidity->setObjectName(QStringLiteral("PER_UMIDADE"));
     m_fields << new forms::FieldEdit(humidity, m_periods, QStringLiteral("PER_UMIDADE"), dialogs, this);
     for (forms::FieldEdit* field : m_fields)
-        fitToColumn(*field);
+        field->fitToColumn();
 
     m_grid = new forms::DetailGrid(m_bands, dialogs,
                                    {{QStringLiteral("MAX_FAIXA"), QStringLiteral("Até  (Kg)")},
                                     {QStringLiteral("VLR_M3"), QStringLiteral("Preço (m3)")}},
                                    this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setMinimumWidth(fitHeadings(*m_grid));
+    m_grid->setMinimumWidth(m_grid->fitColumns());
     connect(m_grid, &forms::DetailGrid::entered, this, &TFPreco::enterBands);
     connect(m_grid, &forms::DetailGrid::left, this, &TFPreco::leaveBands);
     // A band being typed is written before the navigator moves to another period.

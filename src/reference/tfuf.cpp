@@ -8,7 +8,6 @@
 #include "forms/guard.h"
 #include "forms/navigator.h"
 #include "forms/window.h"
-#include "reference/fitting.h"
 #include "reference/listwindow.h"
 
 #include <QCloseEvent>
@@ -54,10 +53,10 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     m_nome->setObjectName(QStringLiteral("Nome"));
     auto* nome = new forms::FieldEdit(m_nome, dm.UF(), QStringLiteral("NOM_UF"), dialogs, this);
     nome->setUpperCase(true);
-    fitToColumn(*nome);
+    nome->fitToColumn();
     auto* icms = new QLineEdit(states);
     icms->setObjectName(QStringLiteral("ICMS"));
-    fitToColumn(*new forms::FieldEdit(icms, dm.UF(), QStringLiteral("PER_ICMS"), dialogs, this));
+    (new forms::FieldEdit(icms, dm.UF(), QStringLiteral("PER_ICMS"), dialogs, this))->fitToColumn();
     m_states = new forms::DbNavigator(dialogs, states);
     m_states->setObjectName(QStringLiteral("NavEstados"));
     m_states->setDataset(&dm.UF());
@@ -79,7 +78,7 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
                         {QStringLiteral("NOM_MUNICIPIO"), QStringLiteral("Nome")},
                         {QStringLiteral("COD_MUNICIPIO"), QStringLiteral("Cod.Munic.")}});
     m_grid->setReadOnlyColumns({QStringLiteral("COD_UF")});
-    m_grid->setMinimumSize(fitHeadings(*m_grid), 260);
+    m_grid->setMinimumSize(m_grid->fitColumns(), 260);
     m_municipalities = new forms::DbNavigator(dialogs, municipalities);
     m_municipalities->setObjectName(QStringLiteral("NavMunicipios"));
     m_municipalities->setDataset(&dm.Municipio());

@@ -2,7 +2,7 @@
 // centred.
 #include "simple_fixture.h"
 
-#include "reference/fitting.h"
+#include "forms/window.h"
 #include "reference/registration.h"
 #include "reference/tfnaturezapesq.h"
 #include "shell/windowregistry.h"
@@ -44,9 +44,9 @@ TEST_P(ReferenceWindowPlacement, EveryWindowFitsTheScreenAndOpensCentredOnIt) {
         ASSERT_NE(window, nullptr);
         const QSize opening = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
         const QSize smallest = window->minimumSizeHint().expandedTo(window->minimumSize());
-        EXPECT_TRUE(smallest.boundedTo(reference::kLargestWindow) == smallest)
+        EXPECT_TRUE(smallest.boundedTo(forms::kLargestWindow) == smallest)
             << smallest.width() << "x" << smallest.height();
-        EXPECT_TRUE(opening.boundedTo(reference::kLargestWindow) == opening)
+        EXPECT_TRUE(opening.boundedTo(forms::kLargestWindow) == opening)
             << opening.width() << "x" << opening.height();
 
         window->show();
