@@ -207,7 +207,10 @@ void FieldEdit::refresh() {
         return;
     }
     const data::Field& f = dataset()->field(field());
-    m_edit->setText(m_edit->hasFocus() && !m_edit->isReadOnly() ? f.editText() : f.displayText());
+    const bool editing = m_edit->hasFocus() && !m_edit->isReadOnly();
+    m_edit->setText(editing ? f.editText() : f.displayText());
+    // A name longer than the box is read from its start.
+    if (!editing) m_edit->setCursorPosition(0);
 }
 
 void FieldEdit::revert() {
