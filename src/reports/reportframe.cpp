@@ -130,6 +130,9 @@ SelectionWindow::SelectionWindow(shell::AppContext& context, const QString& clas
     layout->addSpacerItem(
         new QSpacerItem(titleBarWidth(caption), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The clerk types the start date over the one shown: masked boxes type in place from the cursor.
+    d->from->setFocus(Qt::OtherFocusReason);
+    d->from->setCursorPosition(0);
 }
 
 SelectionWindow::~SelectionWindow() {

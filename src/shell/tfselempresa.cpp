@@ -125,6 +125,8 @@ void TFSelEmpresa::showEvent(QShowEvent* event) {
         m_centred = true;
         if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     }
+    // The first company is chosen already, so Enter alone enters it.
+    if (m_lbEmpresa->count() > 0 && m_lbEmpresa->currentRow() < 0) m_lbEmpresa->setCurrentRow(0);
     m_lbEmpresa->setFocus();
 }
 

@@ -140,6 +140,10 @@ TEST_P(EntriesSummaryWindow, MessagesAndTheWindowClosingAfterThePreview) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Resumo das Entradas de Carvão"));
     EXPECT_EQ(edit("DataIni")->text(), QStringLiteral("10/03/2026"));
     EXPECT_EQ(edit("DataFim")->text(), QStringLiteral("10/03/2026"));
+    // The clerk types the start date straight over the one shown.
+    EXPECT_EQ(QApplication::focusWidget(), edit("DataIni"));
+    QTest::keyClicks(edit("DataIni"), "01032026");
+    EXPECT_EQ(edit("DataIni")->text(), QStringLiteral("01/03/2026"));
 
     edit("DataFim")->setText("31/02/2026");
     window->print();

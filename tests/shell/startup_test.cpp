@@ -129,6 +129,18 @@ TEST(CompanySelection, ListsTheCompaniesBesideTheirDataSources) {
     EXPECT_EQ(s.child<QLabel>("Label2")->text(), QString());
 }
 
+TEST(CompanySelection, TheFirstCompanyIsChosenSoEnterAloneEntersIt) {
+    QTemporaryDir dir;
+    writeIni(dir.path(), companyIni(QStringLiteral("sqlite:demo.db")));
+    Startup s(dir.path());
+    ASSERT_EQ(s.companies()->currentRow(), 0);
+    EXPECT_TRUE(s.companies()->currentItem()->isSelected());
+    QTest::keyClick(s.companies(), Qt::Key_Return);
+    // The empty database is refused further on; the company itself was taken.
+    EXPECT_FALSE(s.dialogs.texts().contains(QStringLiteral("Selecione uma empresa na lista.")));
+    EXPECT_FALSE(s.dialogs.texts().isEmpty());
+}
+
 TEST(CompanySelection, EnterWithoutAHighlightedCompanyAsksForOne) {
     QTemporaryDir dir;
     writeIni(dir.path(), companyIni(QStringLiteral("sqlite:demo.db")));
