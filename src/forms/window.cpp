@@ -36,6 +36,38 @@ void openOnScreen(QWidget& window) {
 
 namespace {
 
+// Places its window on the first show, then goes.
+class FirstShow : public QObject {
+  public:
+    FirstShow(QWidget& window, Placement placement) : QObject(&window), m_placement(placement) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (m_placement == Placement::SizeAndCentre)
+            openOnScreen(*window);
+        else
+            centreOnScreen(*window);
+        deleteLater();
+        window->removeEventFilter(this);
+        return false;
+    }
+
+  private:
+    Placement m_placement;
+};
+
+} // namespace
+
+void placeWhenShown(QWidget& window, Placement placement) {
+    new FirstShow(window, placement);
+}
+
+namespace {
+
 struct WindowKey {
     QPointer<QWidget> window;
     QKeyCombination key;

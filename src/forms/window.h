@@ -16,6 +16,9 @@ inline constexpr QSize kLargestWindow{1000, 700};
 void centreOnScreen(QWidget& window);
 // Gives window the size its contents ask for, within the available screen, and centres it.
 void openOnScreen(QWidget& window);
+// Centres window (sized to its contents first with resize) the first time it is shown, whoever shows it.
+enum class Placement { Centre, SizeAndCentre };
+void placeWhenShown(QWidget& window, Placement placement = Placement::Centre);
 
 // The window's key: acts wherever the focus is in the window, before the focused widget sees it
 // (Enter that starts a new row wherever the cursor stands, Escape that drops the changes).

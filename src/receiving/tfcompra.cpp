@@ -67,6 +67,10 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
         setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
     wireRules();
     showEntry();
+    forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
+    // The clerk starts by typing the ticket over the one shown.
+    m_ticket->setFocus(Qt::OtherFocusReason);
+    m_ticket->selectAll();
 }
 
 QWidget* TFcompra::buildForm() {
@@ -577,15 +581,6 @@ void TFcompra::referenceButton(const QString& className, const QString& caption)
     window->show();
 }
 
-void TFcompra::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    forms::openOnScreen(*this);
-    // The clerk starts by typing the ticket over the one shown.
-    m_ticket->setFocus(Qt::OtherFocusReason);
-    m_ticket->selectAll();
-}
 
 void TFcompra::closeEvent(QCloseEvent* event) {
     Dataset& e = m_entry.entries();

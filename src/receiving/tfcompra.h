@@ -31,7 +31,6 @@ class TFcompra : public QWidget {
     TFcompra(shell::AppContext& context, QWidget* parent = nullptr);
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -74,7 +73,6 @@ class TFcompra : public QWidget {
     forms::DbNavigator* m_navigator = nullptr;
     QPushButton* m_municipioButton = nullptr;
     bool m_updating = false;
-    bool m_placed = false;
 };
 
 } // namespace brasalis::receiving

@@ -24,6 +24,7 @@ ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const Q
                        const QList<forms::GridColumn>& columns, OnCreate onCreate, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), m_context(context), m_table(&table) {
     setWindowTitle(caption);
+    forms::placeWhenShown(*this);
     platform::Dialogs& dialogs = context.services.dialogs;
     if (onCreate == Reread)
         openFresh(table, dialogs);
@@ -58,12 +59,6 @@ ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const Q
     setFixedSize(qMin(width, forms::kLargestWindow.width()), 320);
 }
 
-void ListWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    forms::centreOnScreen(*this);
-}
 
 void ListWindow::closeEvent(QCloseEvent* event) {
     m_grid->finishEditing(false);

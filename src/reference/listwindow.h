@@ -41,7 +41,6 @@ class ListWindow : public QWidget {
     QPushButton* exitButton() const { return m_exit; }
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     shell::AppContext& context() const { return m_context; }
 
@@ -51,7 +50,6 @@ class ListWindow : public QWidget {
     forms::DbGrid* m_grid;
     forms::DbNavigator* m_navigator;
     QPushButton* m_exit;
-    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

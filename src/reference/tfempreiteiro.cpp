@@ -51,6 +51,7 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
       m_kilns(context.dm.TCarvoaria()) {
     setObjectName(QStringLiteral("TFEmpreiteiro"));
     setWindowTitle(QStringLiteral("Empreiteiros"));
+    forms::placeWhenShown(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     platform::Dialogs& dialogs = context.services.dialogs;
 
@@ -223,12 +224,6 @@ void TFEmpreiteiro::showCode() {
     m_code->setModified(false);
 }
 
-void TFEmpreiteiro::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    forms::centreOnScreen(*this);
-}
 
 void TFEmpreiteiro::codeEntered() {
     forms::guard(m_context.services.dialogs,

@@ -40,7 +40,6 @@ class TFEmpreiteiro : public QWidget {
                      ContractorChoice* choice = nullptr);
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -58,7 +57,6 @@ class TFEmpreiteiro : public QWidget {
     forms::DbGrid* m_kilnGrid;
     forms::DbNavigator* m_contractorNavigator;
     forms::DbNavigator* m_kilnNavigator;
-    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

@@ -22,6 +22,7 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
       m_brackets(context.dm.IRenda_faixa()) {
     setObjectName(QStringLiteral("TFIrenda"));
     setWindowTitle(QStringLiteral("Tabela de Imposto de Renda"));
+    forms::placeWhenShown(*this);
     platform::Dialogs& dialogs = context.services.dialogs;
     forms::guard(dialogs, [this] {
         m_tables.open();
@@ -78,12 +79,6 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     resize(sizeHint().expandedTo(QSize(460, 420)));
 }
 
-void TFIrenda::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    forms::centreOnScreen(*this);
-}
 
 // Brackets refer to their table by its reference date: the header must be stored first, and one
 // that cannot be stored keeps the user in the header.

@@ -22,7 +22,6 @@ class TFIrenda : public QWidget {
     explicit TFIrenda(shell::AppContext& context, QWidget* parent = nullptr);
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -34,7 +33,6 @@ class TFIrenda : public QWidget {
     data::Dataset& m_brackets;
     QLineEdit* m_date = nullptr;
     forms::DetailGrid* m_grid;
-    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

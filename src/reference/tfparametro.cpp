@@ -27,6 +27,7 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
       m_states(context.dm.UF()), m_municipalities(context.dm.Municipio()) {
     setObjectName(QStringLiteral("TFParametro"));
     setWindowTitle(QStringLiteral("Parametros"));
+    forms::placeWhenShown(*this);
     platform::Dialogs& dialogs = context.services.dialogs;
     // Reread: another workstation may have changed the row, the states or the municipalities.
     for (data::Dataset* table : {&m_parametro, &m_states, &m_municipalities})
@@ -134,12 +135,6 @@ void TFParametro::countryWritten() {
                      [&] { m_parametro.setValue(QStringLiteral("END_EMPRESA_PAIS_COD"), code); });
 }
 
-void TFParametro::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    forms::centreOnScreen(*this);
-}
 
 // The row is written on the way out, once its state and municipality agree.
 void TFParametro::closeEvent(QCloseEvent* event) {

@@ -27,7 +27,6 @@ class TFParametro : public QWidget {
     explicit TFParametro(shell::AppContext& context, QWidget* parent = nullptr);
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -45,7 +44,6 @@ class TFParametro : public QWidget {
     forms::FieldLookup* m_municipality = nullptr;
     forms::FieldEdit* m_municipalityCode = nullptr;
     QFormLayout* m_form = nullptr;
-    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

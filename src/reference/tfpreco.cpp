@@ -22,6 +22,7 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
       m_bands(context.dm.Preco()) {
     setObjectName(QStringLiteral("TFPreco"));
     setWindowTitle(QStringLiteral("Tabela de Preços"));
+    forms::placeWhenShown(*this);
     platform::Dialogs& dialogs = context.services.dialogs;
     forms::guard(dialogs, [this] {
         m_periods.open();
@@ -81,12 +82,6 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     m_navigator->setFocus();
 }
 
-void TFPreco::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    forms::centreOnScreen(*this);
-}
 
 void TFPreco::startNewPeriod() {
     if (!m_grid->commitEditor() || !forms::Binding::commitFocused(this)) return;

@@ -26,7 +26,6 @@ class TFPreco : public QWidget {
     explicit TFPreco(shell::AppContext& context, QWidget* parent = nullptr);
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -42,7 +41,6 @@ class TFPreco : public QWidget {
     QLineEdit* m_start;
     QList<forms::FieldEdit*> m_fields;
     forms::DetailGrid* m_grid;
-    bool m_placed = false;
 };
 
 } // namespace brasalis::reference

@@ -29,6 +29,7 @@ const QString kUnknownState = QStringLiteral("Não Existe este Estado");
 TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Window), m_context(context) {
     setObjectName(QStringLiteral("TFUF"));
     setWindowTitle(QStringLiteral("Estados e Municípios"));
+    forms::placeWhenShown(*this);
     data::TDm& dm = context.dm;
     platform::Dialogs& dialogs = context.services.dialogs;
     // Reread, from the first state, to show what other workstations saved.
@@ -126,12 +127,6 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     m_states->setFocus();
 }
 
-void TFUF::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    forms::centreOnScreen(*this);
-}
 
 void TFUF::showSigla() {
     data::Dataset& uf = m_context.dm.UF();

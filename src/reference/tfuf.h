@@ -24,7 +24,6 @@ class TFUF : public QWidget {
     forms::DbNavigator* municipalitiesNavigator() const { return m_municipalities; }
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -39,7 +38,6 @@ class TFUF : public QWidget {
     forms::DbNavigator* m_states;
     forms::DbGrid* m_grid;
     forms::DbNavigator* m_municipalities;
-    bool m_placed = false;
 };
 
 } // namespace brasalis::reference
