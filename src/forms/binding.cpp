@@ -135,11 +135,6 @@ void Binding::startEditing() {
     guard(m_dialogs, [ds] { ds->edit(); });
 }
 
-void refreshAll(const QList<Binding*>& bindings) {
-    for (Binding* b : bindings)
-        b->refresh();
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // FieldEdit
 

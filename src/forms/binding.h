@@ -166,7 +166,4 @@ QHash<QString, Binding*> bindByName(QWidget* root, data::Dataset& dataset, platf
                                     const QVariant& checkedValue = QStringLiteral("S"),
                                     const QVariant& uncheckedValue = QStringLiteral("N"));
 
-// Shows every binding's field again.
-void refreshAll(const QList<Binding*>& bindings);
-
 } // namespace brasalis::forms

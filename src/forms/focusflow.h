@@ -30,9 +30,6 @@ class FocusFlow : public QObject {
     void moveQuietly(QWidget* widget);
     static void focusQuietly(QWidget* widget) { of(widget).moveQuietly(widget); }
 
-    // The widget that last had the focus inside the window.
-    QWidget* current() const { return m_current; }
-
     // A region (a group of fields, a grid): onEnter when the focus moves into it from elsewhere in the
     // window, onLeave when it moves out of it to elsewhere in the window.
     void watchRegion(QWidget* region, std::function<void(QWidget* from)> onEnter,
