@@ -171,4 +171,44 @@ TEST(EngineLayoutTest, SubDetailRowsFollowTheirMainRowAndFeedTheirTotals) {
     EXPECT_EQ(pagesOf(r), (QList<QStringList>{{"1", "x|1", "y|2", "2", "z|4", "7"}}));
 }
 
+// A group that runs onto another page starts that page with its header again, under the page header;
+// the rows are 50 mm high, so a portrait page holds five of them.
+TEST(EngineLayoutTest, GroupHeadersRepeatOnTheirContinuationPages) {
+    const QList<QVariantList> rows = {{"MG", "Curvelo", "a"}, {"MG", "Curvelo", "b"}, {"SP", "Avaré", "c"},
+                                      {"SP", "Avaré", "d"},   {"SP", "Avaré", "e"},   {"SP", "Bauru", "f"},
+                                      {"SP", "Bauru", "g"}};
+    struct Case {
+        const char* what;
+        bool nested, repeat;
+        QStringList secondPage;
+    };
+    const Case cases[] = {
+        {"one group", false, true, {"Vendas", "SP", "f", "g", "Total|SP"}},
+        {"nested groups", true, true, {"Vendas", "SP", "Avaré", "e", "Bauru", "f", "g", "Total|SP"}},
+        {"header not repeated", false, false, {"Vendas", "f", "g", "Total|SP"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportDefinition r;
+        r.rows = [rows] { return memoryRows({"uf", "city", "name"}, rows); };
+        const auto group = [&](const QString& column) {
+            Group g;
+            g.name = column;
+            g.key = [column](const Row& row) { return row.value(column); };
+            g.repeatHeader = c.repeat;
+            r.groups << g;
+            r.bands << band(BandKind::GroupHeader, 5, {field({0, 0, 20, 5}, column)}, column);
+        };
+        group("uf");
+        if (c.nested) group("city");
+        r.bands << band(BandKind::PageHeader, 5, {label({0, 0, 50, 5}, "Vendas")})
+                << band(BandKind::Detail, 50, {field({5, 0, 20, 5}, "name")})
+                << band(BandKind::GroupFooter, 5,
+                        {label({0, 0, 20, 5}, "Total"), field({25, 0, 10, 5}, "uf")}, "uf");
+        const auto pages = pagesOf(r);
+        ASSERT_EQ(pages.size(), 2);
+        EXPECT_EQ(pages[1], c.secondPage);
+    }
+}
+
 } // namespace

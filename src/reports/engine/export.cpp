@@ -79,7 +79,10 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
             font.setPointSizeF(font.pointSizeF() * fontScale);
             painter.setFont(font);
         }
-        painter.drawText(rect, int(item.alignment) | Qt::TextSingleLine, item.text);
+        // The layout sized the font so the text fits, or cut it here at a character boundary;
+        // clipping would only shave the edge of a glyph hinted a little wider on this device.
+        painter.drawText(rect, int(item.alignment) | Qt::TextSingleLine | Qt::TextDontClip,
+                         fittedText(item.font, item.text, item.rect.width()));
     }
     painter.restore();
 }
@@ -171,12 +174,9 @@ class PdfSink : public PageSink {
   public:
     explicit PdfSink(const QString& path) : m_path(path) {}
     void page(const Page& page) override {
-        const auto orientation =
-            page.sizeMm.width() > page.sizeMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-        const QPageLayout layout(
-            QPageSize(orientation == QPageLayout::Landscape ? page.sizeMm.transposed() : page.sizeMm,
-                      QPageSize::Millimeter),
-            orientation, QMarginsF());
+        const QPageLayout layout = a4Layout(page.sizeMm.width() > page.sizeMm.height()
+                                                ? QPageLayout::Landscape
+                                                : QPageLayout::Portrait);
         if (!m_writer) {
             m_file.setFileName(m_path);
             if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -237,9 +237,10 @@ void exportPages(const QList<Page>& pages, ExportFormat format, const QString& p
 void printPages(const QList<Page>& pages, QPrinter& printer) {
     if (pages.isEmpty()) return;
     printer.setFullPage(true);
+    // A4 named outright: a printer set to Letter would otherwise lose the bottom of every page.
     const QSizeF first = pages.first().sizeMm;
-    printer.setPageOrientation(first.width() > first.height() ? QPageLayout::Landscape
-                                                              : QPageLayout::Portrait);
+    printer.setPageLayout(
+        a4Layout(first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait));
     QPainter painter;
     if (!painter.begin(&printer)) throw data::DataError("Não foi possível iniciar a impressão");
     const double dotsPerMm = printer.resolution() / 25.4;

@@ -3,9 +3,14 @@
 #include "common/displaymask.h"
 #include "data/database.h"
 
+#include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextBoundaryFinder>
+#include <array>
+#include <cmath>
 
 namespace brasalis::reports {
 
@@ -317,6 +322,132 @@ QSizeF pageSizeMm(QPageLayout::Orientation orientation) {
     return orientation == QPageLayout::Landscape ? QSizeF(297, 210) : QSizeF(210, 297);
 }
 
+QPageLayout a4Layout(QPageLayout::Orientation orientation) {
+    return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF());
+}
+
+// ---- Fitting texts ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kMeasureDpi = 1200;
+constexpr double kFloorScale = 0.6;
+constexpr double kFloorPoints = 5;
+
+// Metrics of one font at the measuring resolution, with the advances of single characters kept: most
+// cells are measured by adding them up, and only a text near its cell's width is shaped whole.
+struct FontMeasure {
+    QFont font;
+    QFontMetricsF metrics;
+    double mmPerPixel;
+    std::array<double, 256> latin1;
+    QHash<char16_t, double> other;
+
+    FontMeasure(const QFont& f, const QPaintDevice* device)
+        : font(f), metrics(f, device), mmPerPixel(25.4 / device->logicalDpiX()) {
+        latin1.fill(-1);
+    }
+    double advance(QChar c) {
+        const char16_t u = c.unicode();
+        double* slot = u < 256 ? &latin1[u] : nullptr;
+        if (slot && *slot >= 0) return *slot;
+        if (!slot) {
+            const auto it = other.constFind(u);
+            if (it != other.constEnd()) return *it;
+        }
+        const double mm = metrics.horizontalAdvance(c) * mmPerPixel;
+        if (slot)
+            *slot = mm;
+        else
+            other.insert(u, mm);
+        return mm;
+    }
+    double sumOfAdvances(const QString& text) {
+        double sum = 0;
+        for (const QChar c : text)
+            sum += advance(c);
+        return sum;
+    }
+    double shaped(const QString& text) const { return metrics.horizontalAdvance(text) * mmPerPixel; }
+};
+
+// Reports use a handful of fonts; the last ones measured are kept per thread.
+FontMeasure& measureFor(const QFont& font) {
+    thread_local QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        const int dotsPerMetre = int(std::lround(kMeasureDpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    thread_local std::vector<std::unique_ptr<FontMeasure>> fonts;
+    for (auto& m : fonts)
+        if (m->font == font) return *m;
+    if (fonts.size() >= 32) fonts.erase(fonts.begin());
+    fonts.push_back(std::make_unique<FontMeasure>(font, &device));
+    return *fonts.back();
+}
+
+// Whether the text fits; most texts are well inside their cells and need no shaping.
+bool fits(FontMeasure& m, const QString& text, double widthMm) {
+    if (m.sumOfAdvances(text) <= widthMm * 0.97) return true;
+    return m.shaped(text) <= widthMm;
+}
+
+QFont withPointSize(const QFont& font, double points) {
+    QFont f = font;
+    f.setPointSizeF(points);
+    return f;
+}
+
+} // namespace
+
+double textWidthMm(const QFont& font, const QString& text) {
+    return measureFor(font).shaped(text);
+}
+
+bool isNumberText(const QString& text) {
+    int digits = 0, letters = 0;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            ++digits;
+        else if (c.isLetter())
+            ++letters;
+    }
+    return digits > 0 && digits > letters;
+}
+
+double fontFloorPoints(const QFont& font) {
+    const double size = font.pointSizeF();
+    return std::min(size, std::max(kFloorPoints, size * kFloorScale));
+}
+
+QFont fittedFont(const QFont& font, const QString& text, double widthMm) {
+    if (text.isEmpty() || widthMm <= 0 || fits(measureFor(font), text, widthMm)) return font;
+    const double size = font.pointSizeF();
+    if (size <= 0) return font;
+    // Widths grow with the size; start from the proportional size, a tenth of a point at a time.
+    const double width = textWidthMm(font, text);
+    const double floor = isNumberText(text) ? 1.0 : fontFloorPoints(font);
+    double points = std::max(floor, std::floor(size * widthMm / width * 10) / 10);
+    while (points > floor && textWidthMm(withPointSize(font, points), text) > widthMm)
+        points = std::max(floor, std::round(points * 10 - 1) / 10);
+    return withPointSize(font, points);
+}
+
+QString fittedText(const QFont& font, const QString& text, double widthMm) {
+    if (text.isEmpty() || widthMm <= 0 || isNumberText(text)) return text;
+    FontMeasure& m = measureFor(font);
+    if (fits(m, text, widthMm)) return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        if (m.shaped(text.left(end)) > widthMm) break;
+        kept = end;
+    }
+    return text.left(kept);
+}
+
 // ---- Layout -------------------------------------------------------------------------------------
 
 namespace {
@@ -369,6 +500,7 @@ class Layouter : public ReportContext {
             for (qsizetype g = firstBreak; g < m_report.groups.size(); ++g) {
                 if (m_report.groups[g].newPage && m_bodyPrinted) newPage();
                 printBands(BandKind::GroupHeader, m_report.groups[g].name);
+                m_openGroups = g + 1;
             }
             detail();
             previous = current;
@@ -439,6 +571,7 @@ class Layouter : public ReportContext {
     void groupFooter(qsizetype g) {
         const QString& name = m_report.groups[g].name;
         printBands(BandKind::GroupFooter, name);
+        m_openGroups = g;
         for (qsizetype i = 0; i < m_report.totals.size(); ++i)
             if (m_report.totals[i].scope == TotalScope::Group && m_report.totals[i].group == name)
                 m_totals[i] = {};
@@ -493,7 +626,10 @@ class Layouter : public ReportContext {
             out.rule = item.rule;
             out.font = item.font.resolveMask() ? item.font : m_report.font;
             if (item.bold) out.font.setBold(true);
-            if (!item.rule && item.text) out.text = item.text(*this);
+            if (!item.rule && item.text) {
+                out.text = item.text(*this);
+                out.font = fittedFont(out.font, out.text, out.rect.width());
+            }
             m_page.items.append(std::move(out));
         }
     }
@@ -507,6 +643,16 @@ class Layouter : public ReportContext {
             if (m_report.totals[i].scope == TotalScope::Page) m_totals[i] = {};
         printBands(BandKind::PageHeader);
         printBands(BandKind::ColumnHeader);
+        // A group that runs onto this page is named again above its rows. These headers do not count
+        // as the page's body, so a row too tall for any page cannot break page after page.
+        for (qsizetype g = 0; g < m_openGroups; ++g) {
+            if (!m_report.groups[g].repeatHeader) continue;
+            for (const Band& band : m_report.bands)
+                if (shows(band, BandKind::GroupHeader, m_report.groups[g].name)) {
+                    place(band, m_y);
+                    m_y += band.height;
+                }
+        }
     }
 
     void finishPage() {
@@ -532,6 +678,7 @@ class Layouter : public ReportContext {
     QSizeF m_size;
     double m_bottom = 0, m_footerHeight = 0, m_y = 0;
     bool m_bodyPrinted = false;
+    qsizetype m_openGroups = 0; // outer groups whose header has printed and footer not yet
     int m_pageNumber = 0;
     Page m_page;
     std::vector<Accumulator> m_totals;         // in the order of the report's totals

@@ -132,6 +132,7 @@ struct Group {
     QString name;
     std::function<QVariant(const Row&)> key; // a break happens when the key changes
     bool newPage = false;                    // each group starts on a new page
+    bool repeatHeader = true;                // a page the group runs onto starts with its header again
 };
 
 enum class TotalScope { Group, Page, Report };
@@ -174,9 +175,9 @@ struct ReportDefinition {
 
 struct PageItem {
     QRectF rect;  // mm from the page's top-left corner
-    QString text; // empty for a rule
+    QString text; // empty for a rule; whole even when the cell shows only its start (exports write it)
     Qt::Alignment alignment;
-    QFont font;
+    QFont font; // as drawn: smaller than the item's when the text needed it
     bool rule = false;
 };
 
@@ -195,6 +196,26 @@ class PageSink {
 
 // A4 in millimetres.
 QSizeF pageSizeMm(QPageLayout::Orientation orientation);
+// The page layout printers and PDF files get: A4 in the report's orientation, no margins (the bands
+// carry their own).
+QPageLayout a4Layout(QPageLayout::Orientation orientation);
+
+// ---- Fitting texts into their cells ------------------------------------------------------------
+// A text wider than its cell is drawn smaller, down to a floor (60 % of its size, not under 5 pt); a
+// text still too wide is cut at a character boundary. A number (more digits than letters) is never
+// cut: it goes below the floor instead, since a missing digit changes its value.
+
+// The width of a text in millimetres, measured at a resolution fine enough that hinting does not
+// round the advances, so layout, paper, PDF and screen agree.
+double textWidthMm(const QFont& font, const QString& text);
+bool isNumberText(const QString& text);
+// The smallest size a text of this font may be shrunk to.
+double fontFloorPoints(const QFont& font);
+// The font a text is drawn with in a cell of that width: the font itself when the text fits.
+QFont fittedFont(const QFont& font, const QString& text, double widthMm);
+// The part of the text drawn at that font in a cell of that width: all of it, or its start cut at a
+// character boundary.
+QString fittedText(const QFont& font, const QString& text, double widthMm);
 
 // Lays the report out and hands each page to the sink in order; returns the page count.
 // Throws data::DataError when a query fails.
