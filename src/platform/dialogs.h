@@ -5,14 +5,21 @@
 namespace brasalis::platform {
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual void information(const QString& text) = 0;
     virtual void warning(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
-    virtual bool question(const QString& text) = 0;  // Yes/No; true for Yes
+    virtual bool question(const QString& text) = 0; // Yes/No; true for Yes
     virtual QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;
     virtual QString saveFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;
+    // A save whose type matters (an export): chosenFilter receives the filter the user left chosen,
+    // empty when the dialog cannot tell.
+    virtual QString saveFileName(const QString& caption, const QString& filter, QString* chosenFilter,
+                                 const QString& dir = {}) {
+        if (chosenFilter) chosenFilter->clear();
+        return saveFileName(caption, filter, dir);
+    }
 };
 
-}  // namespace brasalis::platform
+} // namespace brasalis::platform

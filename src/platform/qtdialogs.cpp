@@ -53,4 +53,9 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter, c
     return QFileDialog::getSaveFileName(parentWidget(), caption, dir, filter);
 }
 
+QString QtDialogs::saveFileName(const QString& caption, const QString& filter, QString* chosenFilter,
+                                const QString& dir) {
+    return QFileDialog::getSaveFileName(parentWidget(), caption, dir, filter, chosenFilter);
+}
+
 } // namespace brasalis::platform

@@ -18,6 +18,8 @@ class QtDialogs : public Dialogs {
     bool question(const QString& text) override;
     QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) override;
     QString saveFileName(const QString& caption, const QString& filter, const QString& dir = {}) override;
+    QString saveFileName(const QString& caption, const QString& filter, QString* chosenFilter,
+                         const QString& dir = {}) override;
 
   private:
     QWidget* parentWidget() const;

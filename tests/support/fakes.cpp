@@ -42,6 +42,13 @@ QString FakeDialogs::saveFileName(const QString& caption, const QString&, const 
     return nextFile(caption);
 }
 
+QString FakeDialogs::saveFileName(const QString& caption, const QString& filter, QString* chosenFilter,
+                                  const QString&) {
+    const QString chosen = filterChoices.isEmpty() ? filter.section(";;", 0, 0) : filterChoices.dequeue();
+    if (chosenFilter) *chosenFilter = chosen;
+    return nextFile(caption);
+}
+
 QStringList FakeDialogs::texts() const {
     QStringList result;
     for (const Message& m : messages)
@@ -53,6 +60,7 @@ void FakeDialogs::clear() {
     messages.clear();
     answers.clear();
     fileChoices.clear();
+    filterChoices.clear();
     fileCaptions.clear();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Scripted doubles of the platform seams: they record what the system says, prints and runs.
-#include "support/printers.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
 #include "platform/textprinter.h"
+#include "support/printers.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,7 +30,9 @@ class FakeDialogs : public platform::Dialogs {
     QQueue<bool> answers;        // answers to the next questions
     bool defaultAnswer = true;   // once the queue is empty
     QQueue<QString> fileChoices; // names returned by the file dialogs; empty means cancelled
-    QStringList fileCaptions;    // captions of the file dialogs opened
+    // Filters chosen in the save dialogs that report one; once empty, the first filter offered.
+    QQueue<QString> filterChoices;
+    QStringList fileCaptions; // captions of the file dialogs opened
     // Runs after each message is recorded, e.g. to act on a window while a flow is under way.
     std::function<void(const Message&)> onMessage;
 
@@ -40,6 +42,8 @@ class FakeDialogs : public platform::Dialogs {
     bool question(const QString& text) override;
     QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) override;
     QString saveFileName(const QString& caption, const QString& filter, const QString& dir = {}) override;
+    QString saveFileName(const QString& caption, const QString& filter, QString* chosenFilter,
+                         const QString& dir = {}) override;
 
     QStringList texts() const;
     void clear();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -204,13 +205,31 @@ void PreviewWindow::loadPreparedReport() {
     }
 }
 
+namespace {
+
+// The format and file of an export: an extension of a known format typed with the name decides;
+// otherwise the type chosen in the dialog does, and its extension is added to the name.
+std::pair<ExportFormat, QString> exportTarget(const QString& typed, const QString& chosenFilter) {
+    if (const auto typedFormat = exportFormatFromName(QFileInfo(typed).suffix()))
+        return {*typedFormat, typed};
+    // "Texto separado por vírgulas (*.csv)": the first pattern names the extension.
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch match = pattern.match(chosenFilter);
+    const std::optional<ExportFormat> chosen =
+        match.hasMatch() ? exportFormatFromName(match.captured(1)) : std::nullopt;
+    if (!chosen) return {ExportFormat::Text, typed};
+    return {*chosen, typed + '.' + match.captured(1)};
+}
+
+} // namespace
+
 void PreviewWindow::exportReport() {
-    const QString path = m_dialogs.saveFileName("Exportar relatório", kExportFilter);
-    if (path.isEmpty()) return;
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const std::optional<ExportFormat> format = exportFormatFromName(suffix);
+    QString chosenFilter;
+    const QString typed = m_dialogs.saveFileName("Exportar relatório", kExportFilter, &chosenFilter);
+    if (typed.isEmpty()) return;
+    const auto [format, path] = exportTarget(typed, chosenFilter);
     try {
-        exportPages(m_pages, format.value_or(ExportFormat::Text), path);
+        exportPages(m_pages, format, path);
     } catch (const data::DataError& e) {
         m_dialogs.error(e.message());
     }
