@@ -6,6 +6,9 @@
 #include "reports/reportframe.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brasalis::cli {
 
@@ -30,6 +33,13 @@ QDate dateArgument(const QString& name, const QString& text) {
     } catch (const common::ConversionError&) {
         throw CliError(WrongUsage, QString("data inválida em %1: %2 (use DD/MM/AAAA)").arg(name, text));
     }
+}
+
+bool isStandardOutput(const QString& out) {
+    if (out == "-") return true;
+    struct stat file {}, standard {};
+    return ::stat(QFile::encodeName(out).constData(), &file) == 0 && ::fstat(STDOUT_FILENO, &standard) == 0 &&
+           file.st_dev == standard.st_dev && file.st_ino == standard.st_ino;
 }
 
 } // namespace
@@ -61,7 +71,17 @@ int runReport(Context& context, const QStringList& arguments) {
                     QString("opção desconhecida para %1: %2 (opções: %3)")
                         .arg(className, option,
                              entry->optionNames.isEmpty() ? "nenhuma" : entry->optionNames.join(", ")));
-            options.insert(name, option.mid(eq + 1));
+            const QString value = option.mid(eq + 1);
+            // Told before the database is opened, and never read as zero.
+            if (entry->numberOptions.contains(name) && !value.trimmed().isEmpty()) {
+                try {
+                    common::toFloat(value.trimmed());
+                } catch (const common::ConversionError&) {
+                    throw CliError(WrongUsage,
+                                   QString("valor inválido na opção %1: '%2' não é um número").arg(name, value));
+                }
+            }
+            options.insert(name, value);
             continue;
         }
         throw CliError(WrongUsage, QString("argumento desconhecido: %1").arg(arguments[i]));
@@ -90,6 +110,8 @@ int runReport(Context& context, const QStringList& arguments) {
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+    // The report itself may be what standard output carries.
+    if (isStandardOutput(out)) return Done;
     context.out << className << ": " << pages << (pages == 1 ? " página" : " páginas") << " em " << out
                 << "\n";
     return Done;

@@ -5,7 +5,8 @@
 namespace brasalis::reports {
 
 void registerDailyReports() {
-    ReportRegistry::add({"TFEntrada", {kPrecoAutorizado, kTaxaReembolso}, TFEntrada_rep});
+    ReportRegistry::add(
+        {"TFEntrada", {kPrecoAutorizado, kTaxaReembolso}, TFEntrada_rep, {kPrecoAutorizado, kTaxaReembolso}});
     shell::WindowRegistry::registerWindow("TFEntrada",
                                           [](shell::AppContext& context, QWidget* parent) -> QWidget* {
                                               auto* window = new TFEntrada(context, parent);

@@ -45,6 +45,7 @@ struct ReportEntry {
     QString className;       // selection window class, e.g. "TFResumo"
     QStringList optionNames; // accepted --option names
     ReportBuilder build;
+    QStringList numberOptions; // those of optionNames whose values are numbers ("1.234,56"; empty is 0)
 };
 
 // Builds a report through its entry and gives it what the frame provides: the param "companyName"

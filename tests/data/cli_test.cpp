@@ -1,13 +1,17 @@
 // brasalis-cli as operators' scripts run it: arguments in, exit status and messages out.
 #include "common/inifile.h"
 #include "data/schemaddl.h"
+#include "support/builders.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace brasalis;
 using brasalis::test::scalar;
@@ -28,10 +32,14 @@ QString cliPath() {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../brasalis-cli");
 }
 
-CliRun runCli(const QStringList& arguments) {
+// shellLimits: run through bash with these commands first (resource limits of the process).
+CliRun runCli(const QStringList& arguments, const QString& shellLimits = {}) {
     EXPECT_TRUE(QFileInfo(cliPath()).isExecutable()) << "brasalis-cli not built: " << cliPath().toStdString();
     QProcess process;
-    process.start(cliPath(), arguments);
+    if (shellLimits.isEmpty())
+        process.start(cliPath(), arguments);
+    else
+        process.start("bash", QStringList{"-c", shellLimits + "; exec \"$0\" \"$@\"", cliPath()} + arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
@@ -124,6 +132,145 @@ TEST(CliTest, DemoWritesAnInstallationThatInitDbAccepts) {
     EXPECT_TRUE(init.out.contains("já está atualizado")) << init.out.toStdString();
 
     EXPECT_EQ(runCli({"demo", demo}).status, 1);
+}
+
+// ---- report: where the output goes ----------------------------------------------------------------
+
+class CliReportOutput : public ::testing::Test {
+  protected:
+    TestDatabase t{test::kSqlite, Setup::TablesOnly};
+    const QString ini = QDir(t.folder()).filePath("Carvao.INI");
+
+    void SetUp() override {
+        writeIni(t.folder(), {{"SIDERURGICA TESTE", t.dataSourceText()}});
+        // An export of some 100 kilobytes.
+        ASSERT_TRUE(t.db().transaction());
+        for (int i = 1; i <= 800; ++i)
+            test::insertInvoice(t.db(), i, "EF", 1000 + i,
+                                {{"Dat_nfe", QDateTime(QDate(2026, 3, 10), QTime(8, 0))},
+                                 {"Qtd_m3", 10},
+                                 {"Vlr_total", 1000}});
+        ASSERT_TRUE(t.db().commit());
+        // The program is the database's only user, so its -wal and -shm files go when it ends.
+        t.db().close();
+    }
+    CliRun report(const QString& out, const QString& format = "txt", const QString& limits = {}) {
+        return runCli({"--home", t.folder(), "report", "TFRel_nfe", "--from", "10/03/2026", "--to",
+                       "10/03/2026", "--format", format, "--out", out},
+                      limits);
+    }
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Files of the folder, hidden ones (a temporary file left behind) included.
+    QStringList files() const {
+        return QDir(t.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+};
+
+// A failed write says why, exits 1 and leaves the name as it was; the installation's own files are
+// refused untouched.
+TEST_F(CliReportOutput, FailuresLeaveTheChosenNameAsItWas) {
+    const QString kept = QDir(t.folder()).filePath("relatorio.txt");
+    QFile previous(kept);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("anterior\n");
+    previous.close();
+    const QString database = t.dataSource().path;
+    const struct {
+        QString out;
+        QString limits;
+        QString message;
+    } cases[] = {
+        {"/dev/full", {}, "Não foi possível gravar o arquivo /dev/full: não há espaço no disco (disco cheio)"},
+        {QDir(t.folder()).filePath("nao/existe/r.txt"), {}, "a pasta não existe"},
+        {"/sys/relatorio.txt", {}, "permissão negada"},
+        // A write cut short by the file size limit (in kilobytes), as on a disk that fills up.
+        {kept, "trap '' XFSZ; ulimit -f 64", "o arquivo passou do tamanho permitido"},
+        {database, {}, "é um banco de dados e não pode ser substituído"},
+        {database + "-wal", {}, "pertence ao banco de dados"},
+        {database + "-journal", {}, "pertence ao banco de dados"},
+        {ini, {}, "configuração da instalação (Carvao.INI)"},
+        {QDir(t.folder()).filePath("CARVAO.ini"), {}, "configuração da instalação (Carvao.INI)"},
+    };
+    // After a first run the database's files are as every run leaves them.
+    ASSERT_EQ(report("-").status, 0);
+    QMap<QString, QByteArray> before;
+    for (const QString& name : files())
+        before.insert(name, contents(QDir(t.folder()).filePath(name)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        const CliRun run = report(c.out, "txt", c.limits);
+        EXPECT_EQ(run.status, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString() << run.out.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        QMap<QString, QByteArray> after;
+        for (const QString& name : files())
+            after.insert(name, contents(QDir(t.folder()).filePath(name)));
+        EXPECT_EQ(after.keys(), before.keys());
+        EXPECT_TRUE(after == before);
+    }
+}
+
+// Standard output, a FIFO or /dev/stdout is written into; a regular file is replaced whole.
+TEST_F(CliReportOutput, StreamsAreWrittenIntoAndFilesReplaced) {
+    // The print time of the heading differs between runs.
+    const auto withoutPrintTime = [](QString text) {
+        return text.remove(QRegularExpression(",\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d"));
+    };
+    const CliRun piped = report("-", "csv");
+    EXPECT_EQ(piped.status, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.out.startsWith(",PAG:,1\r\n")) << piped.out.left(300).toStdString();
+    EXPECT_TRUE(piped.out.contains("\r\n40,1040,10/03/2026,")) << piped.out.left(300).toStdString();
+    EXPECT_FALSE(piped.out.contains("páginas em"));
+    const QString expected = withoutPrintTime(piped.out);
+    EXPECT_EQ(withoutPrintTime(report("/dev/stdout", "csv").out), expected);
+
+    const QString fifo = QDir(t.folder()).filePath("saida");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess reader;
+    reader.start("cat", {fifo});
+    ASSERT_TRUE(reader.waitForStarted());
+    const CliRun intoFifo = report(fifo, "csv");
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(intoFifo.status, 0) << intoFifo.err.toStdString();
+    EXPECT_EQ(withoutPrintTime(QString::fromUtf8(reader.readAllStandardOutput())), expected);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+
+    const QString file = QDir(t.folder()).filePath("relatorio.csv");
+    QFile previous(file);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write(QByteArray(100000, 'x'));
+    previous.close();
+    const CliRun replaced = report(file, "csv");
+    EXPECT_EQ(replaced.status, 0) << replaced.err.toStdString();
+    EXPECT_TRUE(replaced.out.startsWith("TFRel_nfe: ")) << replaced.out.toStdString();
+    EXPECT_EQ(withoutPrintTime(QString::fromUtf8(contents(file))), expected);
+}
+
+// A number option that is not a number is wrong usage, told before the company is looked for.
+TEST(CliTest, NumberOptionsAreCheckedBeforeTheDatabase) {
+    QTemporaryDir empty;
+    const struct {
+        QString option;
+        int status;
+        QString message;
+    } cases[] = {
+        {"preco-autorizado=abc", 2, "valor inválido na opção preco-autorizado: 'abc' não é um número"},
+        {"taxa-reembolso=1,2,3", 2, "valor inválido na opção taxa-reembolso"},
+        // A good number gets as far as the missing Carvao.INI.
+        {"preco-autorizado=1.234,56", 1, "Carvao.INI não encontrado"},
+        {"taxa-reembolso=", 1, "Carvao.INI não encontrado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option.toStdString());
+        const CliRun run = runCli({"--home", empty.path(), "report", "TFEntrada", "--from", "10/03/2026", "--to",
+                                   "10/03/2026", "--option", c.option, "--format", "csv", "--out",
+                                   empty.filePath("r.csv")});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    }
 }
 
 } // namespace

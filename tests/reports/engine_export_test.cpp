@@ -49,7 +49,8 @@ TEST(EngineExportTest, TextFormatsWriteThePrintedLinesInPageOrder) {
          {"PAG: 1\r\n", "\"Ana \"\"A\"\"\",\"1,50\"\r\n", "PAG: 2\r\n", "Açaí <b>,\"1.234,50\"\r\n"}},
         {ExportFormat::Text,
          "r.txt",
-         {"PAG: 1\n", "Ana \"A\" 1,50\n", "\f", "PAG: 2\n", "Açaí <b> 1.234,50\n"}},
+         {"              PAG: 1\n", "Ana \"A\"                    1,50\n", "\f",
+          "              PAG: 2\n", "Açaí <b>                   1.234,50\n"}},
         {ExportFormat::Html,
          "r.html",
          {"<meta charset=\"utf-8\">", "<tr><td>PAG: 1</td></tr>",
@@ -67,6 +68,45 @@ TEST(EngineExportTest, TextFormatsWriteThePrintedLinesInPageOrder) {
                                 << content.toStdString();
             if (found >= 0) at = found + piece.size();
         }
+    }
+}
+
+// The plain text keeps the printed columns: a value stays under its heading when cells before it are
+// empty, and a text too wide for its cell never covers its neighbour.
+TEST(EngineExportTest, TextLinesKeepTheColumnsOfTheirCells) {
+    constexpr double kMargin = 10;
+    const auto cell = [](int column, int width, double top, QString text,
+                         Qt::Alignment alignment = Qt::AlignLeft) {
+        PageItem item;
+        item.rect = QRectF(kMargin + column * kTextPitchMm, top, width * kTextPitchMm, 4);
+        item.text = std::move(text);
+        item.alignment = alignment | Qt::AlignVCenter;
+        return item;
+    };
+    const struct {
+        QList<PageItem> cells; // of one line
+        QString expected;
+    } cases[] = {
+        {{cell(0, 10, 0, "12"), cell(10, 8, 0, ""), cell(18, 10, 0, "50,50", Qt::AlignRight)},
+         "12                     50,50"},
+        {{cell(0, 10, 0, "12"), cell(10, 8, 0, "7"), cell(18, 10, 0, "50,50", Qt::AlignRight)},
+         "12        7            50,50"},
+        {{cell(0, 10, 0, "ab", Qt::AlignHCenter)}, "    ab"},
+        // Leading blanks of an aligned amount are kept, trailing ones of the line are not; texts
+        // that touch in print are still parted by a blank.
+        {{cell(0, 6, 0, "  7", Qt::AlignRight), cell(6, 6, 0, "x  ")}, "     7 x"},
+        {{cell(0, 5, 0, "ABCDEFGHIJKL"), cell(5, 5, 0, "9", Qt::AlignRight)}, "ABCDEFGHIJKL 9"},
+        {{cell(4, 8, 0, "Cotista"), cell(12, 8, 0.3, "JOAO")}, "    Cotista JOAO"},
+    };
+    for (const auto& c : cases) {
+        Page page;
+        page.sizeMm = pageSizeMm(QPageLayout::Portrait);
+        page.items = c.cells;
+        PageItem margin;
+        margin.rect = QRectF(kMargin, 20, 50, 0);
+        margin.rule = true;
+        page.items << margin;
+        EXPECT_EQ(textLines(page), QStringList{c.expected});
     }
 }
 

@@ -49,6 +49,14 @@ class InvoiceListings : public ::testing::TestWithParam<std::string> {
     QList<QStringList> pages(const ReportRun& run) {
         return textPages(exportedText(run, reports::ExportFormat::Text, out.filePath("report.txt")));
     }
+    // The same with the texts of a line parted by single blanks, for tests of the values printed.
+    QList<QStringList> texts(const ReportRun& run) {
+        QList<QStringList> result = pages(run);
+        for (QStringList& page : result)
+            for (QString& line : page)
+                line = line.simplified();
+        return result;
+    }
 };
 
 // ---- Invoice list ---------------------------------------------------------------------------------
@@ -68,14 +76,24 @@ TEST_P(InvoiceListings, InvoiceListInNumberOrderWithTotals) {
     insertInvoice(db(), 14, "EF", 204,
                   {{"Dat_nfe", at(kDay2.addDays(1))}, {"Qtd_m3", 9}, {"Vlr_total", 900}});
 
+    // Each value under its heading, the empty seal and guide of the second invoice left blank.
     const QList<QStringList> p = pages(run(reports::buildRelNfe));
     ASSERT_EQ(p.size(), 1);
     EXPECT_THAT(
-        p[0], ElementsAre("SIDERURGICA TESTE PAG: 1",
-                          "Notas Fiscais no Período 01/03/2026 a 02/03/2026 01/06/2026 14:05:09",
-                          "Nro Ticket Nro NFE Dt Emissão Nro Selo Nro Guia Volume(m3) Valor/m3 Valor da nota",
-                          "11 201 01/03/2026 5 7 10,00 R$ 1.234,50 12345,00",
-                          "12 202 02/03/2026 0,00 R$ 50,50 50,50", "10,00 642,50 12.395,50"));
+        p[0],
+        ElementsAre(
+            "SIDERURGICA TESTE                                                                          "
+            "                        PAG:       1",
+            "Notas Fiscais no Período 01/03/2026 a 02/03/2026                                           "
+            "                 01/06/2026 14:05:09",
+            "   Nro Ticket  Nro NFE       Dt Emissão     Nro Selo     Nro Guia           Volume(m3)     "
+            "       Valor/m3        Valor da nota",
+            "           11  201           01/03/2026     5            7                       10,00     "
+            "    R$ 1.234,50             12345,00",
+            "           12  202           02/03/2026                                           0,00     "
+            "       R$ 50,50                50,50",
+            "                                                                                 10,00     "
+            "         642,50            12.395,50"));
 
     const ReportRun none = run(reports::buildRelNfe, {}, kDay2.addDays(2), kDay2.addDays(2));
     EXPECT_FALSE(none.report.has_value());
@@ -100,11 +118,18 @@ TEST_P(InvoiceListings, DailyStatementSplitsCompanyAndOtherProducers) {
 
     const QList<QStringList> p = pages(run(reports::buildRelDemonfe));
     ASSERT_EQ(p.size(), 1);
-    EXPECT_THAT(p[0], ElementsAre("DEMONSTRATIVO VR. NFS. DE CARVÃO VEGETAL PAG: 1", "SIDERURGICA TESTE",
-                                  "Dia Carvão Pessoa Jurídica Carvão Pessoa Física Total Geral",
-                                  "01/03/2026 1.250,25 700,00 1.950,25",
+    EXPECT_THAT(p[0], ElementsAre("                                           DEMONSTRATIVO VR. NFS. DE CARVÃO "
+                                  "VEGETAL                                      PAG: 1",
+                                  "                                                       SIDERURGICA TESTE",
+                                  "          Dia                Carvão Pessoa Jurídica              Carvão "
+                                  "Pessoa Física                   Total Geral",
+                                  "      01/03/2026                                  1.250,25              "
+                                  "               700,00                          1.950,25",
                                   // A day of individuals only.
-                                  "02/03/2026 0,00 300,00 300,00", "TOTAL 1.250,25 1.000,00 2.250,25"));
+                                  "      02/03/2026                                      0,00              "
+                                  "               300,00                            300,00",
+                                  "         TOTAL                                    1.250,25              "
+                                  "             1.000,00                          2.250,25"));
 
     const ReportRun none = run(reports::buildRelDemonfe, {}, kDay2.addDays(2), kDay2.addDays(2));
     EXPECT_FALSE(none.report.has_value());
@@ -139,7 +164,7 @@ class SupplierListing : public InvoiceListings {
         QStringList numbers;
         const ReportRun r = run(reports::buildRelNfeForn, options);
         if (!r.report) return {r.noDataMessage};
-        for (const QStringList& page : pages(r))
+        for (const QStringList& page : texts(r))
             for (const QString& line : page)
                 if (QRegularExpression("^\\d{3} \\d\\d/").match(line).hasMatch())
                     numbers << line.section(' ', 0, 0);
@@ -149,18 +174,18 @@ class SupplierListing : public InvoiceListings {
 
 TEST_P(SupplierListing, GroupsByMunicipalityOnNewPagesAndByProducer) {
     fixture();
-    const QList<QStringList> p = pages(run(reports::buildRelNfeForn));
+    const QList<QStringList> p = texts(run(reports::buildRelNfeForn));
     ASSERT_EQ(p.size(), 3);
     EXPECT_THAT(p[0], ElementsAre("01/06/2026 Relatório de NF's por Fornecedor / Município Número: 1",
-                                  "SIDERURGICA TESTE", "PERÍODO: 01/03/2026  a  02/03/2026",
-                                  "Num. NF Data Emissão Valor Volume", "SALVADOR  / BA", "444/DIEGO",
+                                  "SIDERURGICA TESTE", "PERÍODO: 01/03/2026 a 02/03/2026",
+                                  "Num. NF Data Emissão Valor Volume", "SALVADOR / BA", "444/DIEGO",
                                   "305 01/03/2026 30,00 3,00", "30,00 3,00", "30,00 3,00"));
-    EXPECT_THAT(p[1].mid(4), ElementsAre("SANTA LUZIA  / MG", "333/CARLOS", "304 01/03/2026 100,00 4,00",
+    EXPECT_THAT(p[1].mid(4), ElementsAre("SANTA LUZIA / MG", "333/CARLOS", "304 01/03/2026 100,00 4,00",
                                          "100,00 4,00", "100,00 4,00"));
-    EXPECT_THAT(p[2].mid(4), ElementsAre("SETE LAGOAS  / MG", "111/ANA", "301 01/03/2026 1.000,00 10,00",
+    EXPECT_THAT(p[2].mid(4), ElementsAre("SETE LAGOAS / MG", "111/ANA", "301 01/03/2026 1.000,00 10,00",
                                          "302 01/03/2026 400,00 5,00", "1.400,00 15,00", "222/BRUNO",
                                          "303 01/03/2026 100,00 2,00", "100,00 2,00", "1.500,00 17,00",
-                                         "TOTAL  -> Geral 1.630,00 24,00"));
+                                         "TOTAL -> Geral 1.630,00 24,00"));
 }
 
 TEST_P(SupplierListing, OptionsFilterByStateClassInitialAndMunicipalityBeginning) {

@@ -70,9 +70,15 @@ class QuotaHolderReports : public ::testing::TestWithParam<std::string> {
         return build(input);
     }
 
-    // The pages of the text export, each as its lines.
+    // The pages of the text export, each as its lines, the texts of a line parted by single blanks:
+    // these tests read the values printed (the columns are the engine's, tested with it).
     QList<QStringList> pages(const ReportRun& run) {
-        return textPages(exportedText(run, reports::ExportFormat::Text, out.filePath("report.txt")));
+        QList<QStringList> result =
+            textPages(exportedText(run, reports::ExportFormat::Text, out.filePath("report.txt")));
+        for (QStringList& page : result)
+            for (QString& line : page)
+                line = line.simplified();
+        return result;
     }
     // Invoice numbers of the detail lines, in print order.
     QStringList invoices(const ReportRun& run) {

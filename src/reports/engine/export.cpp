@@ -1,12 +1,12 @@
 #include "reports/engine/export.h"
 
 #include "data/database.h"
+#include "reports/engine/outputfile.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
 #include <algorithm>
@@ -23,8 +23,11 @@ std::optional<ExportFormat> exportFormatFromName(const QString& name) {
     return std::nullopt;
 }
 
-QList<QStringList> printedLines(const Page& page) {
-    // Items whose tops lie within half a millimetre share a line.
+namespace {
+
+// The items of each printed line (items whose tops lie within half a millimetre), ordered by x;
+// lines without any text are left out.
+QList<QList<const PageItem*>> itemLines(const Page& page) {
     std::vector<const PageItem*> items;
     for (const PageItem& item : page.items)
         if (!item.rule) items.push_back(&item);
@@ -32,20 +35,77 @@ QList<QStringList> printedLines(const Page& page) {
         if (std::abs(a->rect.top() - b->rect.top()) > 0.5) return a->rect.top() < b->rect.top();
         return a->rect.left() < b->rect.left();
     });
-    QList<QStringList> lines;
+    QList<QList<const PageItem*>> lines;
     double top = -1e9;
     bool anyText = false;
     for (const PageItem* item : items) {
         if (lines.isEmpty() || std::abs(item->rect.top() - top) > 0.5) {
             if (!lines.isEmpty() && !anyText) lines.removeLast();
-            lines.append(QStringList());
+            lines.append(QList<const PageItem*>());
             top = item->rect.top();
             anyText = false;
         }
-        lines.last() << item->text;
+        lines.last() << item;
         anyText = anyText || !item->text.trimmed().isEmpty();
     }
     if (!lines.isEmpty() && !anyText) lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+QList<QStringList> printedLines(const Page& page) {
+    QList<QStringList> lines;
+    for (const QList<const PageItem*>& items : itemLines(page)) {
+        QStringList texts;
+        for (const PageItem* item : items)
+            texts << item->text;
+        lines << texts;
+    }
+    return lines;
+}
+
+namespace {
+
+// Each text at the column of its cell, left, right or centred in it as printed; columns count from
+// the page's leftmost item, so the margin is not written.
+QString textLine(const QList<const PageItem*>& items, double marginMm) {
+    QString line;
+    for (const PageItem* item : items) {
+        const QString& text = item->text;
+        qsizetype lead = 0;
+        while (lead < text.size() && text.at(lead).isSpace())
+            ++lead;
+        if (lead == text.size()) continue; // an empty cell stays blank
+        const QString shown = text.mid(lead).trimmed();
+        const qsizetype left = qRound((item->rect.left() - marginMm) / kTextPitchMm);
+        const qsizetype right = qRound((item->rect.right() - marginMm) / kTextPitchMm);
+        qsizetype start = left;
+        if (item->alignment & Qt::AlignRight)
+            start = right - text.size();
+        else if (item->alignment & Qt::AlignHCenter)
+            start = left + (right - left - text.size()) / 2;
+        start += lead;
+        // A text that does not fit its cell moves right rather than cover the one before it.
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1) == u' ')
+            --end;
+        start = std::max(start, end > 0 ? end + 1 : qsizetype(0));
+        line.truncate(end);
+        line += QString(start - end, u' ') + shown;
+    }
+    return line;
+}
+
+} // namespace
+
+QStringList textLines(const Page& page) {
+    double margin = page.sizeMm.width();
+    for (const PageItem& item : page.items)
+        margin = std::min(margin, item.rect.left());
+    QStringList lines;
+    for (const QList<const PageItem*>& items : itemLines(page))
+        lines << textLine(items, std::max(0.0, margin));
     return lines;
 }
 
@@ -87,15 +147,10 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
     painter.restore();
 }
 
-QString writeError(const QString& path) {
-    return QString("Não foi possível gravar o arquivo %1").arg(path);
-}
-
 // The printed texts in page order: one line of the page is one line, row or record.
 class TextSink : public PageSink {
   public:
     TextSink(ExportFormat format, const QString& path) : m_format(format), m_file(path) {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw data::DataError(writeError(path));
         m_out.setDevice(&m_file);
         m_out.setEncoding(QStringConverter::Utf8);
     }
@@ -105,11 +160,10 @@ class TextSink : public PageSink {
                   << report.title.toHtmlEscaped() << "</title></head><body>\n";
     }
     void page(const Page& page) override {
-        const QList<QStringList> lines = printedLines(page);
         switch (m_format) {
         case ExportFormat::Html:
             m_out << "<table class=\"page\">\n";
-            for (const QStringList& line : lines) {
+            for (const QStringList& line : printedLines(page)) {
                 m_out << "<tr>";
                 for (const QString& text : line)
                     m_out << "<td>" << text.toHtmlEscaped() << "</td>";
@@ -118,7 +172,7 @@ class TextSink : public PageSink {
             m_out << "</table>\n<hr>\n";
             break;
         case ExportFormat::Csv:
-            for (const QStringList& line : lines) {
+            for (const QStringList& line : printedLines(page)) {
                 for (qsizetype i = 0; i < line.size(); ++i) {
                     if (i > 0) m_out << ',';
                     writeCsvField(line.at(i));
@@ -127,16 +181,17 @@ class TextSink : public PageSink {
             }
             break;
         default:
-            for (const QStringList& line : lines)
-                m_out << textLine(page, line) << "\n";
+            for (const QString& line : textLines(page))
+                m_out << line << "\n";
             m_out << "\f\n";
             break;
         }
+        m_file.check();
     }
     void end() override {
         if (m_format == ExportFormat::Html) m_out << "</body></html>\n";
         m_out.flush();
-        if (!m_file.commit()) throw data::DataError(writeError(m_file.fileName()));
+        m_file.commit();
     }
 
   private:
@@ -156,31 +211,20 @@ class TextSink : public PageSink {
         }
         m_out << '"';
     }
-    // Items are joined by a blank; the plain text keeps no columns, which the readers of these files
-    // (spreadsheets, grep) would not use anyway.
-    static QString textLine(const Page&, const QStringList& line) {
-        QStringList parts;
-        for (const QString& text : line)
-            if (!text.trimmed().isEmpty()) parts << text.trimmed();
-        return parts.join(' ');
-    }
 
     ExportFormat m_format;
-    QSaveFile m_file;
+    OutputFile m_file;
     QTextStream m_out;
 };
 
 class PdfSink : public PageSink {
   public:
-    explicit PdfSink(const QString& path) : m_path(path) {}
+    explicit PdfSink(const QString& path) : m_file(path) {}
     void page(const Page& page) override {
         const QPageLayout layout = a4Layout(page.sizeMm.width() > page.sizeMm.height()
                                                 ? QPageLayout::Landscape
                                                 : QPageLayout::Portrait);
         if (!m_writer) {
-            m_file.setFileName(m_path);
-            if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw data::DataError(writeError(m_path));
             m_writer = std::make_unique<QPdfWriter>(&m_file);
             m_writer->setResolution(300);
             m_writer->setPageLayout(layout);
@@ -191,17 +235,17 @@ class PdfSink : public PageSink {
             m_writer->newPage();
         }
         paintPage(*m_painter, page, m_writer->resolution() / 25.4);
+        m_file.check();
     }
     void end() override {
         if (m_painter) m_painter->end();
         m_painter.reset();
         m_writer.reset();
-        if (m_file.isOpen() && !m_file.commit()) throw data::DataError(writeError(m_path));
+        m_file.commit();
     }
 
   private:
-    QString m_path;
-    QSaveFile m_file;
+    OutputFile m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
 };
@@ -263,8 +307,7 @@ QDataStream& operator>>(QDataStream& in, PageItem& item) {
 }
 
 void savePrepared(const QList<Page>& pages, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw data::DataError(writeError(path));
+    OutputFile file(path);
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
     out << kPreparedMagic << kPreparedVersion << qint32(pages.size());
@@ -273,7 +316,8 @@ void savePrepared(const QList<Page>& pages, const QString& path) {
         for (const PageItem& item : page.items)
             out << item;
     }
-    if (out.status() != QDataStream::Ok || !file.commit()) throw data::DataError(writeError(path));
+    file.check();
+    file.commit();
 }
 
 QList<Page> loadPrepared(const QString& path) {

@@ -20,8 +20,9 @@ class PageCollector : public PageSink {
     QList<Page> pages;
 };
 
-// Streams the report into a file; throws data::DataError (Portuguese message) when the file cannot
-// be written. Returns the page count.
+// Streams the report into a file ("-": standard output; see OutputFile for what is refused, replaced
+// or written into); throws data::DataError (Portuguese message, with the system's reason) when the
+// file cannot be written, leaving no cut file under its name. Returns the page count.
 int exportReport(const ReportDefinition& report, ExportFormat format, const QString& path);
 // The same from pages already laid out (the preview's save).
 void exportPages(const QList<Page>& pages, ExportFormat format, const QString& path);
@@ -30,8 +31,15 @@ void printPages(const QList<Page>& pages, QPrinter& printer);
 // Paints a page at a scale of device pixels per millimetre (printer, PDF, preview).
 void paintPageOn(QPainter& painter, const Page& page, double dotsPerMm);
 // The printed texts of a page, line by line (items whose tops match), each line ordered by x; lines
-// without any text are left out. The text, HTML and CSV exports write these.
+// without any text are left out. The HTML and CSV exports write these, a cell each.
 QList<QStringList> printedLines(const Page& page);
+// The plain-text export's columns: millimetres per character, as on a condensed (17 cpi) printer,
+// so a number that fits its printed cell fits its cell of characters too.
+inline constexpr double kTextPitchMm = 25.4 / 17;
+// The same lines as plain text: each text at the character column of its cell (left, right or
+// centred in it as printed, counted from the page's leftmost item), empty cells left blank; a text
+// wider than its cell moves right rather than cover the one before it.
+QStringList textLines(const Page& page);
 // Prepared reports saved from the preview and loaded back into it.
 void savePrepared(const QList<Page>& pages, const QString& path);
 QList<Page> loadPrepared(const QString& path);
