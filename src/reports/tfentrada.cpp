@@ -292,28 +292,29 @@ enum Col {
     ColumnCount
 };
 
-// Column positions (mm) on a landscape page; headings in two lines.
+// Column positions (mm) on a landscape page (276 of its 277 mm); headings in two lines. The
+// widths hold a large yard's year totals and 40-letter names at the report's size.
 const std::array<Column, ColumnCount>& columns() {
     static const std::array<Column, ColumnCount> cols = [] {
         const std::array<std::tuple<double, QString, bool>, ColumnCount> headingLayout = {{
-            {12, "Placa", false},
-            {32, "Produtor", false},
-            {30, "UF  /   Município", false},
+            {10, "Placa", false},
+            {43, "Produtor", false},
+            {41, "UF  /   Município", false},
             {10, "NFE", true},
             {11, "Metragem\n(m3)", true},
-            {16, "Classe\nEssência", false},
+            {14, "Classe\nEssência", false},
             {12, "Peso\nLiquido", true},
-            {11, "Umidade", true},
-            {11, "Peso/m3", true},
-            {11, "Preço/m3", true},
+            {9, "Umidade", true},
+            {9, "Peso/m3", true},
+            {10, "Preço/m3", true},
             {11, "Seg.\nSocial", true},
-            {14, "Valor\nPago", true},
+            {13, "Valor\nPago", true},
             {11, "Taxa\nFlorestal", true},
             {12, "Vr. Bruto\nNPS", true},
             {11, "INSS s/\nAutonomo", true},
             {10, "Outros", true},
             {11, "Comissão\nCotista", true},
-            {11, "Pr.  Med.\np/ NFE", true},
+            {9, "Pr.  Med.\np/ NFE", true},
             {13, "Vr. NFE\nPes. Jurid.", true},
             {6, "Pess.", false},
         }};
@@ -595,7 +596,9 @@ ReportRun TFEntrada_rep(const ReportInput& input) {
     report.name = "TFEntrada_rep";
     report.title = "Listagem das Entradas de Carvão";
     report.orientation = QPageLayout::Landscape;
-    report.font = QFont("Liberation Sans", 6);
+    // Twenty columns across a landscape page: the narrow face keeps a large yard's totals and the
+    // longest names whole at the normal size.
+    report.font = QFont("Liberation Sans Narrow", 6);
     report.printedAt = input.printedAt;
     report.params.insert("companyName", input.companyName);
     addHeader(report, "Relatório de Recebimento de Carvão Vegetal de " +
