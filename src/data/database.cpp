@@ -172,19 +172,36 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& v
     return query;
 }
 
-Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+// On SQLite a write transaction takes the write lock at its start: a deferred one that reads first
+// would fail at once with "database is locked" when it comes to write while another program writes,
+// instead of waiting the connection's busy timeout.
+Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)), m_immediate(m_db.driverName() == QLatin1String("QSQLITE"))
 {
+    if (m_immediate) {
+        QSqlQuery q(m_db);
+        if (!q.exec("BEGIN IMMEDIATE")) throw DataError(errorText(q.lastError()));
+        return;
+    }
     if (!m_db.transaction()) throw DataError(errorText(m_db.lastError()));
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done) m_db.rollback();
+    if (m_done) return;
+    if (m_immediate)
+        QSqlQuery(m_db).exec("ROLLBACK");
+    else
+        m_db.rollback();
 }
 
 void Transaction::commit()
 {
-    if (!m_db.commit()) throw DataError(errorText(m_db.lastError()));
+    if (m_immediate) {
+        QSqlQuery q(m_db);
+        if (!q.exec("COMMIT")) throw DataError(errorText(q.lastError()));
+    } else if (!m_db.commit()) {
+        throw DataError(errorText(m_db.lastError()));
+    }
     m_done = true;
 }
 

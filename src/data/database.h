@@ -67,6 +67,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    bool m_immediate = false;
     bool m_done = false;
 };
 

@@ -999,11 +999,6 @@ class DemoBuilder {
     int m_entryCount = 0, m_saleCount = 0;
 };
 
-void removeDatabaseFiles(const QString& path) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + suffix);
-}
-
 } // namespace
 
 QStringList demoCompanyNames() {
@@ -1030,6 +1025,16 @@ DemoSummary writeDemoInstallation(const QString& dir) {
         throw DataError(
             QString("A pasta %1 já contém o Carvao.INI; escolha uma pasta sem instalação.").arg(home.path()));
 
+    // A database left in the folder (another installation's, a copy) is never replaced.
+    for (int i = 0; i < profiles().size(); ++i) {
+        const QString path = home.filePath(QString("empresa%1.db").arg(i + 1));
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (QFileInfo::exists(path + suffix))
+                throw DataError(QString("A pasta %1 já contém o banco de dados %2; escolha uma pasta sem "
+                                        "instalação.")
+                                    .arg(home.path(), QFileInfo(path + suffix).fileName()));
+    }
+
     DemoSummary summary;
     summary.iniPath = home.filePath("Carvao.INI");
     common::IniFile ini;
@@ -1039,7 +1044,6 @@ DemoSummary writeDemoInstallation(const QString& dir) {
         const QString key = QString::number(i + 1);
         const QString file = QString("empresa%1.db").arg(i + 1);
         const QString path = home.filePath(file);
-        removeDatabaseFiles(path);
         const QString connection = QString("brasalis_demo_%1").arg(i + 1);
         {
             QSqlDatabase db = createSqliteDatabase(path, connection);

@@ -101,20 +101,38 @@ int countRows(const QSqlDatabase& db, const QString& table) {
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+// The parts of a version "4.08.030" as numbers; empty when the text is no version at all.
+QList<int> versionParts(const QString& text) {
+    static const QRegularExpression form("^\\d+(\\.\\d+)*$");
+    QList<int> parts;
+    if (!form.match(text).hasMatch()) return parts;
+    for (const QString& part : text.split('.'))
+        parts << part.toInt();
+    return parts;
+}
+
+// Writes the program's version into an older database; a database of this version is left
+// untouched, and one that is newer or whose version cannot be read is refused before anything
+// is written.
 void ensureVersion(const QSqlDatabase& db, InitResult& result) {
     QSqlQuery q = exec(db, "SELECT VERSAO FROM parametro");
-    if (q.next()) {
-        result.previousVersion = q.value(0).toString().trimmed();
-        q.finish();
-        // Versions of the form d.dd.ddd compare as text; a newer database is not marked older.
-        static const QRegularExpression form("^\\d\\.\\d\\d\\.\\d\\d\\d$");
-        if (form.match(result.previousVersion).hasMatch() && result.previousVersion > QString(kSchemaVersion))
-            throw DataError(QString("O banco de dados é da versão %1, mais nova que a do sistema (%2).")
-                                .arg(result.previousVersion, kSchemaVersion));
-        exec(db, "UPDATE parametro SET VERSAO = ?", {QString(kSchemaVersion)});
-    } else {
+    if (!q.next()) {
         exec(db, "INSERT INTO parametro (VERSAO) VALUES (?)", {QString(kSchemaVersion)});
+        return;
     }
+    result.previousVersion = q.value(0).toString().trimmed();
+    q.finish();
+    const QList<int> stored = versionParts(result.previousVersion);
+    const QList<int> ours = versionParts(kSchemaVersion);
+    if (!result.previousVersion.isEmpty() && stored.isEmpty())
+        throw DataError(QString("O banco de dados tem a versão '%1', que o sistema não reconhece; "
+                                "nada foi alterado.")
+                            .arg(result.previousVersion));
+    if (stored > ours)
+        throw DataError(QString("O banco de dados é da versão %1, mais nova que a do sistema (%2).")
+                            .arg(result.previousVersion, kSchemaVersion));
+    if (stored == ours) return;
+    exec(db, "UPDATE parametro SET VERSAO = ?", {QString(kSchemaVersion)});
 }
 
 } // namespace

@@ -189,4 +189,26 @@ TEST(DemoInstallationTest, WritesAnIniWhoseCompaniesOpenTheSameDataEveryTime) {
     }
 }
 
+// A folder that holds a company database without Carvao.INI (the settings file lost or moved) keeps it:
+// the demo refuses the folder instead of replacing the database.
+TEST(DemoInstallationTest, RefusesAFolderWithADatabaseAndLeavesItAlone) {
+    for (const char* file : {"empresa1.db", "empresa2.db", "empresa1.db-wal"}) {
+        SCOPED_TRACE(file);
+        QTemporaryDir dir;
+        QFile existing(QDir(dir.path()).filePath(file));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("dados do cliente");
+        existing.close();
+        try {
+            writeDemoInstallation(dir.path());
+            ADD_FAILURE() << "the folder was accepted";
+        } catch (const DataError& e) {
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+        ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+        EXPECT_EQ(existing.readAll(), "dados do cliente");
+        EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("Carvao.INI")));
+    }
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace brasalis;
 using namespace brasalis::data;
@@ -120,14 +123,63 @@ TEST_P(SchemaTest, UpgradeAddsMissingTableAndColumnAndKeepsRows) {
     exec(t.db(), "INSERT INTO gca (Lote, Estado) VALUES (?, ?)", {1, "MG"});
 }
 
-TEST_P(SchemaTest, DatabaseOfANewerVersionIsLeftUntouched) {
-    TestDatabase t(GetParam());
-    exec(t.db(), "DROP TABLE gca");
-    exec(t.db(), "UPDATE parametro SET VERSAO = ?", {"4.09.000"});
+// A database of this version is not written at all; an older one is marked with ours; a newer one, in
+// any form, and one whose version cannot be read are refused with nothing changed.
+TEST_P(SchemaTest, VersionDecidesWhatInitDoes) {
+    const struct {
+        const char* stored;
+        const char* after; // nullptr: refused
+    } cases[] = {
+        {"4.08.030", "4.08.030"}, {"4.07.999", "4.08.030"}, {"", "4.08.030"},   {"4.09.000", nullptr},
+        {"10.00.000", nullptr},   {"4.08.031", nullptr},    {"versão 5", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TestDatabase t(GetParam());
+        exec(t.db(), "DROP TABLE gca");
+        exec(t.db(), "UPDATE parametro SET VERSAO = ?", {QString(c.stored)});
+        if (!c.after) {
+            EXPECT_THROW(initDatabase(t.db()), DataError);
+            EXPECT_EQ(scalar(t.db(), "SELECT VERSAO FROM parametro").toString(), c.stored);
+            EXPECT_FALSE(t.db().tables().contains("gca")) << "nothing is changed";
+            continue;
+        }
+        initDatabase(t.db());
+        EXPECT_EQ(scalar(t.db(), "SELECT VERSAO FROM parametro").toString(), c.after);
+        EXPECT_TRUE(t.db().tables().contains("gca"));
+    }
+}
 
-    EXPECT_THROW(initDatabase(t.db()), DataError);
-    EXPECT_EQ(scalar(t.db(), "SELECT VERSAO FROM parametro").toString(), "4.09.000");
-    EXPECT_FALSE(t.db().tables().contains("gca"));
+// Another program writing does not make init fail: it waits for the lock, and a database that is up
+// to date is not written.
+TEST_P(SchemaTest, InitWaitsForAnotherWriterAndLeavesAnUpToDateDatabaseAlone) {
+    if (GetParam() != "sqlite") GTEST_SKIP() << "the lock wait is SQLite's";
+    TestDatabase t(GetParam());
+    const QString path = t.dataSource().path;
+    QSqlDatabase watcher = t.openConnection();
+    const QVariant before = scalar(watcher, "PRAGMA data_version");
+
+    std::atomic<bool> locked = false;
+    std::thread writer([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "schema-writer");
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery q(db);
+            q.exec("BEGIN IMMEDIATE");
+            q.exec("UPDATE deposito SET DES_DEPOSITO = DES_DEPOSITO");
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            q.exec("ROLLBACK");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("schema-writer");
+    });
+    while (!locked)
+        std::this_thread::yield();
+    EXPECT_NO_THROW(initDatabase(t.db()));
+    writer.join();
+    EXPECT_EQ(scalar(watcher, "PRAGMA data_version"), before) << "nothing was written";
 }
 
 // A table made elsewhere, without our row id, gets one and keeps its rows.
