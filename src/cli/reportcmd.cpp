@@ -37,7 +37,8 @@ QDate dateArgument(const QString& name, const QString& text) {
 
 bool isStandardOutput(const QString& out) {
     if (out == "-") return true;
-    struct stat file {}, standard {};
+    struct stat file {
+    }, standard{};
     return ::stat(QFile::encodeName(out).constData(), &file) == 0 && ::fstat(STDOUT_FILENO, &standard) == 0 &&
            file.st_dev == standard.st_dev && file.st_ino == standard.st_ino;
 }
@@ -77,8 +78,9 @@ int runReport(Context& context, const QStringList& arguments) {
                 try {
                     common::toFloat(value.trimmed());
                 } catch (const common::ConversionError&) {
-                    throw CliError(WrongUsage,
-                                   QString("valor inválido na opção %1: '%2' não é um número").arg(name, value));
+                    throw CliError(
+                        WrongUsage,
+                        QString("valor inválido na opção %1: '%2' não é um número").arg(name, value));
                 }
             }
             options.insert(name, value);

@@ -53,6 +53,39 @@ void addCommonPageHeader(ReportDefinition& report, const QString& title, const Q
     report.bands.prepend(band);
 }
 
+namespace {
+
+// Rows whose first row was read already: the first next() only hands it over.
+class StartedRows : public RowSource {
+  public:
+    explicit StartedRows(std::unique_ptr<RowSource> rows) : m_rows(std::move(rows)) {}
+    bool next() override {
+        if (!m_started) return m_rows->next();
+        m_started = false;
+        return true;
+    }
+    const Row& current() const override { return m_rows->current(); }
+
+  private:
+    std::unique_ptr<RowSource> m_rows;
+    bool m_started = true;
+};
+
+} // namespace
+
+ReportRun startedReport(ReportDefinition report, const QString& noDataMessage) {
+    std::unique_ptr<RowSource> rows = report.rows();
+    if (!rows->next()) return {std::nullopt, noDataMessage};
+    // Later passes (a report that counts its pages lays out twice) read the rows again.
+    auto started =
+        std::make_shared<std::unique_ptr<RowSource>>(std::make_unique<StartedRows>(std::move(rows)));
+    report.rows = [started, again = std::move(report.rows)]() -> std::unique_ptr<RowSource> {
+        if (*started) return std::move(*started);
+        return again();
+    };
+    return {std::move(report), {}};
+}
+
 ReportRun runReport(const ReportEntry& entry, const ReportInput& input) {
     ReportRun run = entry.build(input);
     if (run.report && !run.report->params.contains("companyName"))
@@ -79,6 +112,8 @@ struct SelectionWindow::Private {
     QLineEdit* from = nullptr;
     QLineEdit* to = nullptr;
     QWidget* options = nullptr;
+    QPushButton* print = nullptr;
+    QPushButton* quit = nullptr;
     bool closeAfterPreview = false;
     QPointer<QWidget> preview;
 };
@@ -87,7 +122,8 @@ SelectionWindow::SelectionWindow(shell::AppContext& context, const QString& clas
                                  QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      d(std::make_unique<Private>(Private{context, className, nullptr, nullptr, nullptr, false, {}})) {
+      d(std::make_unique<Private>(
+          Private{context, className, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}})) {
     setObjectName(className);
     setWindowTitle(caption);
 
@@ -115,6 +151,8 @@ SelectionWindow::SelectionWindow(shell::AppContext& context, const QString& clas
     printButton->setObjectName("Imprimir");
     auto* quitButton = new QPushButton("&Sair", this);
     quitButton->setObjectName("Sair");
+    d->print = printButton;
+    d->quit = quitButton;
     connect(printButton, &QPushButton::clicked, this, &SelectionWindow::print);
     connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
 
@@ -144,6 +182,23 @@ void SelectionWindow::closePreview() {
     if (!d->preview) return;
     disconnect(d->preview, nullptr, this, nullptr);
     d->preview->close();
+}
+
+void SelectionWindow::showEvent(QShowEvent* event) {
+    // The report's options are added after this frame, so they would come after "&Sair"; the clerk
+    // tabs from the period through the options (in the order the report chained them) to the buttons.
+    QList<QWidget*> options;
+    for (QWidget* w = d->to->nextInFocusChain(); w != d->to; w = w->nextInFocusChain())
+        if (d->options->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            options << w;
+    QWidget* previous = d->to;
+    for (QWidget* w : options) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+    setTabOrder(previous, d->print);
+    setTabOrder(d->print, d->quit);
+    QWidget::showEvent(event);
 }
 
 void SelectionWindow::closeEvent(QCloseEvent* event) {

@@ -48,6 +48,12 @@ struct ReportEntry {
     QStringList numberOptions; // those of optionNames whose values are numbers ("1.234,56"; empty is 0)
 };
 
+// The report with its main rows already started: the report's own "no data" message when the rows
+// are none, else the report whose first layout reads on from the row already read, so the main
+// query runs once for both the test and the pages. Nothing may run on the connection between this
+// and the layout (a PostgreSQL stream is lost when another statement runs).
+ReportRun startedReport(ReportDefinition report, const QString& noDataMessage);
+
 // Builds a report through its entry and gives it what the frame provides: the param "companyName"
 // (read by the common page header) and the print time, unless the report set them itself.
 ReportRun runReport(const ReportEntry& entry, const ReportInput& input);
@@ -99,6 +105,7 @@ class SelectionWindow : public QWidget {
 
   protected:
     shell::AppContext& context() const;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:

@@ -36,7 +36,6 @@ struct Column {
 
 ReportRun buildRel2MunicReport(const ReportInput& input) {
     const QVariantMap params = periodParams(input.period);
-    if (!hasRows(input.db, kSql, params)) return {std::nullopt, "Não exite entradas para o período"};
 
     ReportDefinition report;
     report.name = "TFRel2_munic_rep";
@@ -93,7 +92,7 @@ ReportRun buildRel2MunicReport(const ReportInput& input) {
     summary.items.append(totalField({difX, 2, kWidth, 5}, "all_dif", "##,###,##0.00"));
 
     report.bands << detail << footer << summary;
-    return {std::move(report), {}};
+    return startedReport(std::move(report), QStringLiteral("Não exite entradas para o período"));
 }
 
 TFRel2_munic::TFRel2_munic(shell::AppContext& context, QWidget* parent)

@@ -69,7 +69,6 @@ ReportRun buildQuotaHolderReport(const ReportInput& input, QuotaCommission commi
     sql += kOrder;
 
     const QSqlDatabase db = input.db;
-    if (!queryRows(db, sql, params)->next()) return {std::nullopt, kNoData};
 
     const bool percentage = commission == QuotaCommission::Percentage;
     ReportDefinition r;
@@ -158,7 +157,7 @@ ReportRun buildQuotaHolderReport(const ReportInput& input, QuotaCommission commi
     summary.items << rule(0.5, kVolumeCol.x, 190) << sums("_r", 1);
     r.bands << summary;
 
-    return {std::move(r), {}};
+    return startedReport(std::move(r), kNoData);
 }
 
 ReportRun buildRelCotista(const ReportInput& input) {

@@ -62,8 +62,6 @@ class DailySplit : public RowSource {
 ReportRun buildRelDemonfe(const ReportInput& input) {
     const QVariantMap params{{"pdata1", input.period.start()}, {"pdata2", input.period.end()}};
     const QSqlDatabase db = input.db;
-    if (!queryRows(db, kSql, params)->next())
-        return {std::nullopt, QStringLiteral("Não existe entrada para esta selecão")};
 
     ReportDefinition r;
     r.name = "TFRel_Demons_Rep";
@@ -130,7 +128,7 @@ ReportRun buildRelDemonfe(const ReportInput& input) {
         item.bold = true;
     r.bands << summary;
 
-    return {std::move(r), {}};
+    return startedReport(std::move(r), QStringLiteral("Não existe entrada para esta selecão"));
 }
 
 TFRel_Demonfe::TFRel_Demonfe(shell::AppContext& context, QWidget* parent)

@@ -31,7 +31,6 @@ double base(const ReportContext& c) {
 
 ReportRun buildRelInssReport(const ReportInput& input) {
     const QVariantMap params = periodParams(input.period);
-    if (!hasRows(input.db, kSql, params)) return {std::nullopt, "Não existe entrada para esta selecão"};
 
     ReportDefinition report;
     report.name = "TFRel_inss_rep";
@@ -77,7 +76,7 @@ ReportRun buildRelInssReport(const ReportInput& input) {
             kRight));
     }
     report.bands.append(summary);
-    return {std::move(report), {}};
+    return startedReport(std::move(report), QStringLiteral("Não existe entrada para esta selecão"));
 }
 
 TFRel_inss::TFRel_inss(shell::AppContext& context, QWidget* parent)

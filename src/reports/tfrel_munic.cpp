@@ -25,13 +25,8 @@ QString periodText(const Period& period) {
     return period.from.toString("dd/MM/yyyy") + " a " + period.to.toString("dd/MM/yyyy");
 }
 
-bool hasRows(const QSqlDatabase& db, const QString& sql, const QVariantMap& params) {
-    return queryRows(db, sql, params)->next();
-}
-
 ReportRun buildRelMunicReport(const ReportInput& input) {
     const QVariantMap params = periodParams(input.period);
-    if (!hasRows(input.db, kSql, params)) return {std::nullopt, "Não exite entradas para o período"};
 
     ReportDefinition report;
     report.name = "TFRel_munic_rep";
@@ -69,7 +64,7 @@ ReportRun buildRelMunicReport(const ReportInput& input) {
                  {rule(0.5, 0, 180), label({0, 2, 90, 5}, "Total Geral .................................:"),
                   totalField({95, 2, 35, 5}, "qtd", "###,###,##0.00"),
                   totalField({135, 2, 45, 5}, "vlr", "###,##0.00")}));
-    return {std::move(report), {}};
+    return startedReport(std::move(report), QStringLiteral("Não exite entradas para o período"));
 }
 
 TFRel_munic::TFRel_munic(shell::AppContext& context, QWidget* parent)

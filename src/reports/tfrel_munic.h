@@ -10,8 +10,6 @@ namespace brasalis::reports {
 QVariantMap periodParams(const Period& period);
 // " dd/mm/yyyy a dd/mm/yyyy" is how every title of these listings ends.
 QString periodText(const Period& period);
-// Whether the statement returns any row (the listings' test of emptiness).
-bool hasRows(const QSqlDatabase& db, const QString& sql, const QVariantMap& params);
 
 ReportRun buildRelMunicReport(const ReportInput& input);
 

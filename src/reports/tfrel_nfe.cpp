@@ -21,8 +21,6 @@ const QString kCurrency = QStringLiteral("'R$ '#,##0.00;'-R$ '#,##0.00");
 ReportRun buildRelNfe(const ReportInput& input) {
     const QVariantMap params{{"p1", input.period.start()}, {"p2", input.period.end()}};
     const QSqlDatabase db = input.db;
-    if (!queryRows(db, kSql, params)->next())
-        return {std::nullopt, QStringLiteral("Não exite NFE para o período")};
 
     ReportDefinition r;
     r.name = "TFRel_nfe_rep";
@@ -81,7 +79,7 @@ ReportRun buildRelNfe(const ReportInput& input) {
                   << totalField(QRectF(total.x, 1, total.width, 5), "vlr_total", "###,###,##0.00");
     r.bands << summary;
 
-    return {std::move(r), {}};
+    return startedReport(std::move(r), QStringLiteral("Não exite NFE para o período"));
 }
 
 TFRel_nfe::TFRel_nfe(shell::AppContext& context, QWidget* parent)

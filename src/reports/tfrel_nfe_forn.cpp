@@ -70,8 +70,6 @@ ReportRun buildRelNfeForn(const ReportInput& input) {
     sql += kOrder;
 
     const QSqlDatabase db = input.db;
-    if (!queryRows(db, sql, params)->next())
-        return {std::nullopt, QStringLiteral("Não existe entrada para esta selecão")};
 
     ReportDefinition r;
     r.name = "TFRel_Nfe_Forn_rep";
@@ -151,7 +149,7 @@ ReportRun buildRelNfeForn(const ReportInput& input) {
         item.bold = true;
     r.bands << producerFooter << municipalityFooter << summary;
 
-    return {std::move(r), {}};
+    return startedReport(std::move(r), QStringLiteral("Não existe entrada para esta selecão"));
 }
 
 QStringList stateCodes(const QSqlDatabase& db) {

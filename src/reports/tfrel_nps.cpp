@@ -32,7 +32,6 @@ double sestSenat(double freight) {
 
 ReportRun buildRelNpsReport(const ReportInput& input) {
     const QVariantMap params = periodParams(input.period);
-    if (!hasRows(input.db, kSql, params)) return {std::nullopt, "Não existe entrada para esta selecão"};
 
     ReportDefinition report;
     report.name = "TFrel_nps_rep";
@@ -84,7 +83,7 @@ ReportRun buildRelNpsReport(const ReportInput& input) {
     for (const auto& [name, rect] : sums)
         summary.items.append(totalField(rect.translated(0, 2), name, "###,###,##0.00"));
     report.bands.append(summary);
-    return {std::move(report), {}};
+    return startedReport(std::move(report), QStringLiteral("Não existe entrada para esta selecão"));
 }
 
 TFRel_nps::TFRel_nps(shell::AppContext& context, QWidget* parent)

@@ -22,7 +22,6 @@ const QString kSql =
 
 ReportRun buildRelTxFloReport(const ReportInput& input) {
     const QVariantMap params = periodParams(input.period);
-    if (!hasRows(input.db, kSql, params)) return {std::nullopt, "Não existe entrada para esta selecão"};
 
     ReportDefinition report;
     report.name = "TFrel_tx_flo_rep";
@@ -59,7 +58,7 @@ ReportRun buildRelTxFloReport(const ReportInput& input) {
         makeBand(BandKind::Summary, 7,
                  {rule(0.5, 101, 148), totalField({99, 2, 22, 5}, "vlr_total", "###,###,##0.00"),
                   totalField({122, 2, 26, 5}, "vlr_tx_florestal", "###,###,##0.00")}));
-    return {std::move(report), {}};
+    return startedReport(std::move(report), QStringLiteral("Não existe entrada para esta selecão"));
 }
 
 TFRel_tx_flo::TFRel_tx_flo(shell::AppContext& context, QWidget* parent)

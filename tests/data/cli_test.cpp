@@ -183,7 +183,9 @@ TEST_F(CliReportOutput, FailuresLeaveTheChosenNameAsItWas) {
         QString limits;
         QString message;
     } cases[] = {
-        {"/dev/full", {}, "Não foi possível gravar o arquivo /dev/full: não há espaço no disco (disco cheio)"},
+        {"/dev/full",
+         {},
+         "Não foi possível gravar o arquivo /dev/full: não há espaço no disco (disco cheio)"},
         {QDir(t.folder()).filePath("nao/existe/r.txt"), {}, "a pasta não existe"},
         {"/sys/relatorio.txt", {}, "permissão negada"},
         // A write cut short by the file size limit (in kilobytes), as on a disk that fills up.
@@ -249,6 +251,35 @@ TEST_F(CliReportOutput, StreamsAreWrittenIntoAndFilesReplaced) {
     EXPECT_EQ(withoutPrintTime(QString::fromUtf8(contents(file))), expected);
 }
 
+// A period without rows exits 3 with the report's own message and writes nothing.
+TEST_F(CliReportOutput, EmptyPeriodExitsWithTheReportsOwnMessage) {
+    const QString entries = "Não exite entradas para o período",
+                  selection = "Não existe entrada para esta selecão";
+    const struct {
+        QString className, message;
+    } cases[] = {
+        {"TFRel_cotista", entries},
+        {"TFRel_cotista2", entries},
+        {"TFRel_nfe", "Não exite NFE para o período"},
+        {"TFRel_Demonfe", selection},
+        {"TFRel_Nfe_Forn", selection},
+        {"TFRel_munic", entries},
+        {"TFRel2_munic", entries},
+        {"TFRel_inss", selection},
+        {"TFRel_tx_flo", selection},
+        {"TFRel_nps", selection},
+    };
+    const QString out = QDir(t.folder()).filePath("vazio.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className.toStdString());
+        const CliRun run = runCli({"--home", t.folder(), "report", c.className, "--from", "11/03/2026",
+                                   "--to", "11/03/2026", "--format", "csv", "--out", out});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, "brasalis-cli: " + c.message + "\n");
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
 // A number option that is not a number is wrong usage, told before the company is looked for.
 TEST(CliTest, NumberOptionsAreCheckedBeforeTheDatabase) {
     QTemporaryDir empty;
@@ -265,9 +296,9 @@ TEST(CliTest, NumberOptionsAreCheckedBeforeTheDatabase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option.toStdString());
-        const CliRun run = runCli({"--home", empty.path(), "report", "TFEntrada", "--from", "10/03/2026", "--to",
-                                   "10/03/2026", "--option", c.option, "--format", "csv", "--out",
-                                   empty.filePath("r.csv")});
+        const CliRun run =
+            runCli({"--home", empty.path(), "report", "TFEntrada", "--from", "10/03/2026", "--to",
+                    "10/03/2026", "--option", c.option, "--format", "csv", "--out", empty.filePath("r.csv")});
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }

@@ -113,7 +113,9 @@ QString systemReason(int error) {
     case EEXIST:
         return "o arquivo já existe";
     default:
-        return QString("erro do sistema %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+        return QString("erro do sistema %1 (%2)")
+            .arg(error)
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
@@ -203,9 +205,8 @@ void OutputFile::commit() {
 }
 
 void OutputFile::fail(int error) const {
-    throw data::DataError(
-        QString("Não foi possível gravar o arquivo %1: %2").arg(m_path == "-" ? "(saída padrão)" : m_path,
-                                                                 systemReason(error)));
+    throw data::DataError(QString("Não foi possível gravar o arquivo %1: %2")
+                              .arg(m_path == "-" ? "(saída padrão)" : m_path, systemReason(error)));
 }
 
 } // namespace brasalis::reports
