@@ -27,15 +27,61 @@ const QString kSelect = QStringLiteral(" select des_classe , nro_nf_avulsa, dat_
                                        " and ent_carvao.fato =  'EF'\n"
                                        "and nfe.qtd_m3 > 0 \n");
 const QString kByState = QStringLiteral(" and cod_uf_produtor = :p3 \n");
-// Prefix matches compare the leading characters exactly, so both databases return the same rows
-// (SQLite's LIKE ignores case, PostgreSQL's does not) and a typed "%" or "_" is plain text.
-const QString kByClass = QStringLiteral(" and substr(ent_carvao.des_classe, 1, 1) = :p4 \n");
-const QString kByMunicipality =
-    QStringLiteral(" and substr(ent_carvao.Nom_munic_produtor, 1, :p5len) = :p5 \n");
 const QString kOrder = QStringLiteral("order by Cod_uf_produtor, Nom_munic_produtor ,Nom_produtor, nro_nfe ");
 
 const QString kMunicipality = QStringLiteral("municipio");
 const QString kProducer = QStringLiteral("produtor");
+
+// Without accents and case, as a clerk types a name.
+QString folded(const QString& text, bool accents) {
+    QString result;
+    for (const QChar c : accents ? text : text.normalized(QString::NormalizationForm_D))
+        if (accents || c.category() != QChar::Mark_NonSpacing) result += c;
+    return result.toCaseFolded();
+}
+
+// A row kept by value, so the summary can still read the last row kept.
+class KeptRow : public Row {
+  public:
+    QVariant value(const QString& column) const override { return m_values.value(column.toLower()); }
+    QStringList columns() const override { return m_values.keys(); }
+    void keep(const Row& row) {
+        m_values.clear();
+        for (const QString& column : row.columns())
+            m_values.insert(column.toLower(), row.value(column));
+    }
+
+  private:
+    QVariantMap m_values;
+};
+
+// The rows whose class begins with the chosen class's initial (case aside) and whose municipality
+// begins with the typed text (case and accents aside). Compared here rather than in SQL: SQLite
+// folds only ASCII letters, neither database ignores accents without extensions, and a typed "%" or
+// "_" stays plain text.
+class MatchingRows : public RowSource {
+  public:
+    MatchingRows(std::unique_ptr<RowSource> rows, const QString& classInitial, const QString& municipality)
+        : m_rows(std::move(rows)), m_class(folded(classInitial, true)),
+          m_municipality(folded(municipality, false)) {}
+    bool next() override {
+        while (m_rows->next()) {
+            const Row& row = m_rows->current();
+            if (folded(row.text("des_classe"), true).startsWith(m_class) &&
+                folded(row.text("Nom_munic_produtor"), false).startsWith(m_municipality)) {
+                m_kept.keep(row);
+                return true;
+            }
+        }
+        return false;
+    }
+    const Row& current() const override { return m_kept; }
+
+  private:
+    std::unique_ptr<RowSource> m_rows;
+    QString m_class, m_municipality;
+    KeptRow m_kept;
+};
 
 QStringList firstColumn(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
     QSqlQuery q = data::exec(db, sql, values);
@@ -58,15 +104,6 @@ ReportRun buildRelNfeForn(const ReportInput& input) {
         sql += kByState;
         params.insert("p3", uf);
     }
-    if (!classe.isEmpty()) {
-        sql += kByClass;
-        params.insert("p4", classe.left(1));
-    }
-    if (!municipio.isEmpty()) {
-        sql += kByMunicipality;
-        params.insert("p5", municipio);
-        params.insert("p5len", municipio.size());
-    }
     sql += kOrder;
 
     const QSqlDatabase db = input.db;
@@ -76,7 +113,11 @@ ReportRun buildRelNfeForn(const ReportInput& input) {
     r.title = "Relatório de NF's por Fornecedor / Município";
     r.printedAt = input.printedAt;
     r.params.insert("companyName", input.companyName);
-    r.rows = [db, sql, params] { return queryRows(db, sql, params); };
+    const QString classInitial = classe.left(1);
+    r.rows = [db, sql, params, classInitial, municipio]() -> std::unique_ptr<RowSource> {
+        if (classInitial.isEmpty() && municipio.isEmpty()) return queryRows(db, sql, params);
+        return std::make_unique<MatchingRows>(queryRows(db, sql, params), classInitial, municipio);
+    };
 
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const QRectF nfe(20, 0, 25, 5), date(48, 0, 35, 5), value(86, 0, 40, 5), volume(130, 0, 30, 5);

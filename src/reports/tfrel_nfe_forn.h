@@ -8,8 +8,9 @@ class QComboBox;
 
 namespace brasalis::reports {
 
-// Options "uf" (a state code), "classe" (a class; its first letter filters) and "municipio" (the
-// beginning of a municipality name); each may be empty.
+// Options "uf" (a state code), "classe" (a class; its first letter filters, case aside) and
+// "municipio" (the beginning of a municipality name, case and accents aside, "%" and "_" as typed);
+// each may be empty.
 ReportRun buildRelNfeForn(const ReportInput& input); // TFRel_Nfe_Forn_rep
 
 QStringList stateCodes(const QSqlDatabase& db);

@@ -118,18 +118,19 @@ TEST_P(InvoiceListings, DailyStatementSplitsCompanyAndOtherProducers) {
 
     const QList<QStringList> p = pages(run(reports::buildRelDemonfe));
     ASSERT_EQ(p.size(), 1);
-    EXPECT_THAT(p[0], ElementsAre("                                           DEMONSTRATIVO VR. NFS. DE CARVÃO "
-                                  "VEGETAL                                      PAG: 1",
-                                  "                                                       SIDERURGICA TESTE",
-                                  "          Dia                Carvão Pessoa Jurídica              Carvão "
-                                  "Pessoa Física                   Total Geral",
-                                  "      01/03/2026                                  1.250,25              "
-                                  "               700,00                          1.950,25",
-                                  // A day of individuals only.
-                                  "      02/03/2026                                      0,00              "
-                                  "               300,00                            300,00",
-                                  "         TOTAL                                    1.250,25              "
-                                  "             1.000,00                          2.250,25"));
+    EXPECT_THAT(p[0],
+                ElementsAre("                                           DEMONSTRATIVO VR. NFS. DE CARVÃO "
+                            "VEGETAL                                      PAG: 1",
+                            "                                                       SIDERURGICA TESTE",
+                            "          Dia                Carvão Pessoa Jurídica              Carvão "
+                            "Pessoa Física                   Total Geral",
+                            "      01/03/2026                                  1.250,25              "
+                            "               700,00                          1.950,25",
+                            // A day of individuals only.
+                            "      02/03/2026                                      0,00              "
+                            "               300,00                            300,00",
+                            "         TOTAL                                    1.250,25              "
+                            "             1.000,00                          2.250,25"));
 
     const ReportRun none = run(reports::buildRelDemonfe, {}, kDay2.addDays(2), kDay2.addDays(2));
     EXPECT_FALSE(none.report.has_value());
@@ -188,35 +189,47 @@ TEST_P(SupplierListing, GroupsByMunicipalityOnNewPagesAndByProducer) {
                                          "TOTAL -> Geral 1.630,00 24,00"));
 }
 
+// Beginnings are matched case aside (and accents aside for municipalities), a typed "%" or "_" as
+// plain text, the same rows on every database.
 TEST_P(SupplierListing, OptionsFilterByStateClassInitialAndMunicipalityBeginning) {
     fixture();
+    invoice(7, 307, "GO", "Catalão", "555", "EVA", "carvão nativo", 1, 10);
+    invoice(8, 308, "GO", "São João d'Aliança", "555", "EVA", "carvão nativo", 1, 10);
+    invoice(9, 309, "GO", "100% Verde", "555", "EVA", "carvão nativo", 1, 10);
+    invoice(10, 310, "GO", "1000 Lagos", "555", "EVA", "carvão nativo", 1, 10);
     const QString none = "Não existe entrada para esta selecão";
     const struct {
         QVariantMap options;
-        QStringList invoices;
+        QStringList invoices; // in number order
     } cases[] = {
-        {{}, {"305", "304", "301", "302", "303"}},
-        {{{"uf", "MG"}}, {"304", "301", "302", "303"}},
+        {{}, {"301", "302", "303", "304", "305", "307", "308", "309", "310"}},
+        {{{"uf", "MG"}}, {"301", "302", "303", "304"}},
         // Every class that begins with the chosen class's letter.
-        {{{"classe", "EUCALIPTO"}}, {"305", "304", "301", "302"}},
+        {{{"classe", "EUCALIPTO"}}, {"301", "302", "304", "305"}},
+        {{{"classe", "eucalipto"}}, {"301", "302", "304", "305"}},
+        {{{"classe", "CARVÃO NATIVO"}}, {"307", "308", "309", "310"}},
         {{{"uf", "MG"}, {"classe", "NATIVO"}}, {"303"}},
-        {{{"municipio", "SA"}}, {"305", "304"}},
+        {{{"municipio", "SA"}}, {"304", "305", "308"}},
         {{{"municipio", "SETE"}, {"classe", "ESSENCIA"}}, {"301", "302"}},
-        // The beginning is compared exactly, on every database.
-        {{{"municipio", "sete"}}, {none}},
+        {{{"municipio", "sete"}}, {"301", "302", "303"}},
+        {{{"municipio", "cat"}}, {"307"}},
+        {{{"municipio", "CATALAO"}}, {"307"}},
+        {{{"municipio", "sao joão"}}, {"308"}},
+        {{{"municipio", "100%"}}, {"309"}},
+        {{{"municipio", "100"}}, {"309", "310"}},
+        {{{"municipio", "10_"}}, {none}},
+        {{{"municipio", "%"}}, {none}},
         {{{"uf", "SP"}}, {none}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringList(c.options.keys()).join(",").toStdString() + " " +
-                     QStringList([&] {
-                         QStringList v;
-                         for (const QVariant& x : c.options)
-                             v << x.toString();
-                         return v;
-                     }())
-                         .join(",")
-                         .toStdString());
-        EXPECT_EQ(invoices(c.options), c.invoices);
+        QStringList values;
+        for (const QVariant& x : c.options)
+            values << x.toString();
+        SCOPED_TRACE((QStringList(c.options.keys()).join(",") + " " + values.join(",")).toStdString());
+        // Municipalities of one state are ordered by each database's collation.
+        QStringList found = invoices(c.options);
+        found.sort();
+        EXPECT_EQ(found, c.invoices);
     }
 }
 
