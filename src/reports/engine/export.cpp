@@ -137,6 +137,9 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
             hasFont = true;
             QFont font = item.font;
             font.setPointSizeF(font.pointSizeF() * fontScale);
+            // Latin cells need no kerning or ligatures; leaving them out spares most of the shaping
+            // of each cell, and the layout measured the texts the same way.
+            font.setStyleStrategy(QFont::PreferNoShaping);
             painter.setFont(font);
         }
         // The layout sized the font so the text fits, or cut it here at a character boundary;

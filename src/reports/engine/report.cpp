@@ -343,9 +343,14 @@ struct FontMeasure {
     std::array<double, 256> latin1;
     QHash<char16_t, double> other;
 
+    // Measured as the painters draw: without kerning and ligatures.
     FontMeasure(const QFont& f, const QPaintDevice* device)
-        : font(f), metrics(f, device), mmPerPixel(25.4 / device->logicalDpiX()) {
+        : font(f), metrics(unshaped(f), device), mmPerPixel(25.4 / device->logicalDpiX()) {
         latin1.fill(-1);
+    }
+    static QFont unshaped(QFont f) {
+        f.setStyleStrategy(QFont::PreferNoShaping);
+        return f;
     }
     double advance(QChar c) {
         const char16_t u = c.unicode();
