@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "reports/engine/export.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -145,6 +146,51 @@ TEST(EngineExportTest, FailuresAreMessages) {
     EXPECT_THROW(loadPrepared(notAReport), brasalis::data::DataError);
     EXPECT_THROW(exportReport(twoPages(), ExportFormat::Csv, dir.filePath("missing/folder/r.csv")),
                  brasalis::data::DataError);
+}
+
+// The preview's save and export refuse the installation's files as the command line does, leaving
+// them untouched.
+TEST(EngineExportTest, InstallationFilesAreNeverReplaced) {
+    QTemporaryDir dir;
+    const QByteArray database = QByteArray("SQLite format 3\0", 16) + QByteArray(100, 'd');
+    const QByteArray settings = "[Empresa]\n1=TESTE\n";
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("empresa.db", database);
+    write("Carvao.INI", settings);
+    PageCollector pages;
+    layOut(twoPages(), pages);
+    const struct {
+        QString name;
+        QString message;
+    } cases[] = {
+        {"empresa.db", "é um banco de dados"},
+        {"empresa.db-wal", "pertence ao banco de dados"},
+        {"empresa.db-shm", "pertence ao banco de dados"},
+        {"carvao.ini", "Carvao.INI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        for (const auto& save :
+             {std::function<void()>([&] { savePrepared(pages.pages, dir.filePath(c.name)); }),
+              std::function<void()>(
+                  [&] { exportPages(pages.pages, ExportFormat::Html, dir.filePath(c.name)); })}) {
+            try {
+                save();
+                ADD_FAILURE() << "written";
+            } catch (const brasalis::data::DataError& e) {
+                EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"Carvao.INI", "empresa.db"}));
+    QFile kept(dir.filePath("empresa.db"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), database);
 }
 
 } // namespace
