@@ -35,9 +35,6 @@ const QString kInvoicesSql = QStringLiteral(
     " WHERE nfe.Dat_nfe BETWEEN :p1 AND :p2 AND nfe.Fato = 'EF'"
     " ORDER BY nfe.Dat_nfe, nfe.Nro_nfe, nfe.id");
 
-const QString kCountSql =
-    QStringLiteral("SELECT COUNT(*) AS n FROM nfe WHERE Dat_nfe BETWEEN :p1 AND :p2 AND Fato = 'EF'");
-
 // Values computed once per invoice row, read by the items and totals by these names.
 enum Derived {
     CalcSocialSecurity, // r
@@ -588,11 +585,21 @@ void addDetail(ReportDefinition& report) {
 
 ReportRun TFEntrada_rep(const ReportInput& input) {
     const QVariantMap params = {{"p1", input.period.start()}, {"p2", input.period.end()}};
-    if (queryFirstRow(input.db, kCountSql, params).value("n").toInt() == 0) return {std::nullopt, kNoData};
+    const QSqlDatabase db = input.db;
+    ReportDefinition rows;
+    rows.rows = [db, params]() -> std::unique_ptr<RowSource> {
+        // The look-ups are read whole before the invoices stream on the same connection.
+        auto lookups = std::make_shared<Lookups>();
+        lookups->load(db);
+        return std::make_unique<InvoiceRows>(queryRows(db, kInvoicesSql, params), std::move(lookups));
+    };
+    // An empty period is told before the options are read.
+    ReportRun run = startedReport(std::move(rows), kNoData);
+    if (!run.report) return run;
     const double authorisedPrice = optionValue(input.options, kPrecoAutorizado);
     const double refundRate = optionValue(input.options, kTaxaReembolso);
 
-    ReportDefinition report;
+    ReportDefinition& report = *run.report;
     report.name = "TFEntrada_rep";
     report.title = "Listagem das Entradas de Carvão";
     report.orientation = QPageLayout::Landscape;
@@ -607,15 +614,7 @@ ReportRun TFEntrada_rep(const ReportInput& input) {
     addDetail(report);
     addSummary(report, authorisedPrice, refundRate);
     addTotals(report);
-
-    const QSqlDatabase db = input.db;
-    report.rows = [db, params]() -> std::unique_ptr<RowSource> {
-        // The look-ups are read whole before the invoices stream on the same connection.
-        auto lookups = std::make_shared<Lookups>();
-        lookups->load(db);
-        return std::make_unique<InvoiceRows>(queryRows(db, kInvoicesSql, params), std::move(lookups));
-    };
-    return {std::move(report), {}};
+    return run;
 }
 
 TFEntrada::TFEntrada(shell::AppContext& context, QWidget* parent)
