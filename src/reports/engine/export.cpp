@@ -166,19 +166,19 @@ class TextSink : public PageSink {
         switch (m_format) {
         case ExportFormat::Html:
             m_out << "<table class=\"page\">\n";
-            for (const QStringList& line : printedLines(page)) {
+            for (const QList<const PageItem*>& line : itemLines(page)) {
                 m_out << "<tr>";
-                for (const QString& text : line)
-                    m_out << "<td>" << text.toHtmlEscaped() << "</td>";
+                for (const PageItem* item : line)
+                    m_out << "<td>" << item->text.toHtmlEscaped() << "</td>";
                 m_out << "</tr>\n";
             }
             m_out << "</table>\n<hr>\n";
             break;
         case ExportFormat::Csv:
-            for (const QStringList& line : printedLines(page)) {
+            for (const QList<const PageItem*>& line : itemLines(page)) {
                 for (qsizetype i = 0; i < line.size(); ++i) {
                     if (i > 0) m_out << ',';
-                    writeCsvField(line.at(i));
+                    writeCsvField(line.at(i)->text);
                 }
                 m_out << "\r\n";
             }
