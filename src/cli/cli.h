@@ -37,6 +37,7 @@ struct Company {
     QString dataSourceText; // the [DsnEmpresa] value
     data::DataSource source;
     QString user, password; // the installation's one login
+    data::ConnectionLimits limits;
     data::CompanySettings settings;
 };
 

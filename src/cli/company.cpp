@@ -40,6 +40,7 @@ Company selectCompany(const Context& context) {
     const shell::Login login = shell::readLogin(ini);
     company.user = login.user;
     company.password = login.password;
+    company.limits = login.limits;
     company.settings = shell::readCompanySettings(ini, company.name);
     return company;
 }
@@ -50,7 +51,7 @@ QSqlDatabase openCompanyDatabase(const Company& company, const QString& connecti
         QDir().mkpath(QFileInfo(company.source.path).absolutePath());
         return data::createSqliteDatabase(company.source.path, connectionName);
     }
-    return data::openDatabase(company.source, connectionName, company.user, company.password);
+    return data::openDatabase(company.source, connectionName, company.user, company.password, company.limits);
 }
 
 } // namespace brasalis::cli

@@ -12,6 +12,12 @@ namespace {
 
 QString errorText(const QSqlError& error)
 {
+    // PostgreSQL's SQLSTATEs for a lock wait and a statement that ran out of time.
+    if (error.nativeErrorCode() == QLatin1String("55P03"))
+        return QString("Outro programa está gravando estes dados; tente novamente.");
+    if (error.nativeErrorCode() == QLatin1String("57014"))
+        return QString("O banco de dados demorou demais para responder e o comando foi cancelado; "
+                       "tente novamente.");
     QString text = error.databaseText().trimmed();
     if (text.isEmpty()) text = error.driverText().trimmed();
     if (text.isEmpty()) text = error.text().trimmed();
@@ -43,7 +49,7 @@ DataSource DataSource::parse(const QString& text, const QString& installDir)
 }
 
 QSqlDatabase openDatabase(const DataSource& source, const QString& connectionName, const QString& user,
-                          const QString& password)
+                          const QString& password, const ConnectionLimits& limits)
 {
     if (QSqlDatabase::contains(connectionName)) QSqlDatabase::removeDatabase(connectionName);
     static const char* drivers[] = {"QSQLITE", "QPSQL", "QODBC"};
@@ -87,6 +93,17 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
         exec(db, "PRAGMA journal_mode=WAL");
         exec(db, "PRAGMA synchronous=FULL");
         exec(db, "PRAGMA foreign_keys=OFF");
+    } else if (source.dialect == Dialect::PostgreSQL) {
+        try {
+            exec(db, "SELECT set_config('lock_timeout', ?, false), set_config('statement_timeout', ?, false)",
+                 {QString::number(qint64(limits.lockTimeoutSeconds) * 1000),
+                  QString::number(qint64(limits.statementTimeoutSeconds) * 1000)});
+        } catch (const DataError&) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw;
+        }
     }
     return db;
 }

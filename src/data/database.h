@@ -36,9 +36,18 @@ struct DataSource {
     static DataSource parse(const QString& text, const QString& installDir);
 };
 
+// How long a PostgreSQL statement may wait for a row or table another program holds, and how long
+// any statement may run, in seconds (0: no limit). An unattended job behind a forgotten transaction
+// fails with a message instead of hanging: ten seconds is far beyond any of our own writes, ten
+// minutes beyond the longest year report on a large company.
+struct ConnectionLimits {
+    int lockTimeoutSeconds = 10;
+    int statementTimeoutSeconds = 600;
+};
+
 // Opens a named Qt connection; throws DataError with the driver's message when it fails.
 QSqlDatabase openDatabase(const DataSource& source, const QString& connectionName, const QString& user,
-                          const QString& password);
+                          const QString& password, const ConnectionLimits& limits = {});
 
 // A new or existing SQLite file, for init-db, the demo and tests (openDatabase refuses a missing file).
 QSqlDatabase createSqliteDatabase(const QString& path, const QString& connectionName);

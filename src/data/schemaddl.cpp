@@ -180,6 +180,9 @@ QStringList createStatements(Dialect dialect) {
     return statements;
 }
 
+// Our fixed key among the advisory locks of the server ("Bras" in ASCII).
+constexpr qint64 kInitLockKey = 0x42726173;
+
 InitResult initDatabase(QSqlDatabase db, const InitOptions& options) {
     const Dialect dialect = dialectOf(db);
     if (dialect == Dialect::Odbc)
@@ -189,6 +192,13 @@ InitResult initDatabase(QSqlDatabase db, const InitOptions& options) {
     Transaction transaction(db);
     QString step;
     try {
+        if (dialect == Dialect::PostgreSQL) {
+            // Two init-db runs at once would both find the tables empty and both load the states
+            // and the parametro row; the second waits here and then finds them there. The lock ends
+            // with the transaction.
+            step = "Não foi possível aguardar outra atualização do banco de dados";
+            exec(db, "SELECT pg_advisory_xact_lock(?)", {kInitLockKey});
+        }
         const QSet<QString> tables = existingTables(db, dialect);
         for (const TableDef& t : schemaTables()) {
             step = QString("Não foi possível criar ou atualizar a tabela %1").arg(t.name);

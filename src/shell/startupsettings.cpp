@@ -27,8 +27,17 @@ QString carvaoIniPath(const QString& installDir) {
 }
 
 Login readLogin(const common::IniFile& ini) {
-    return {ini.value(kLoginSection, QStringLiteral("Usuario"), kDefaultLoginUser),
-            ini.value(kLoginSection, QStringLiteral("Senha"), kDefaultLoginPassword)};
+    Login login{ini.value(kLoginSection, QStringLiteral("Usuario"), kDefaultLoginUser),
+                ini.value(kLoginSection, QStringLiteral("Senha"), kDefaultLoginPassword),
+                {}};
+    auto seconds = [&](const char* key, int& target) {
+        bool ok = false;
+        const int value = ini.value(kLoginSection, QString::fromLatin1(key)).toInt(&ok);
+        if (ok && value >= 0 && value <= 24 * 3600) target = value;
+    };
+    seconds("TempoBloqueio", login.limits.lockTimeoutSeconds);
+    seconds("TempoComando", login.limits.statementTimeoutSeconds);
+    return login;
 }
 
 data::CompanySettings readCompanySettings(const common::IniFile& ini, const QString& companyName) {

@@ -28,9 +28,12 @@ QString carvaoIniPath(const QString& installDir);
 struct Login {
     QString user;
     QString password;
+    data::ConnectionLimits limits;
 };
 
-// The one login of every company database: [Login] Usuario and Senha, with their documented defaults.
+// The one login of every company database: [Login] Usuario and Senha, with their documented defaults,
+// and TempoBloqueio and TempoComando (seconds a statement waits for a lock and may run; 0: no limit),
+// the defaults of ConnectionLimits when missing or not a number.
 Login readLogin(const common::IniFile& ini);
 
 // The company's own section, named by its [Empresa] value; missing keys give empty values.

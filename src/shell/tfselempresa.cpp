@@ -183,7 +183,8 @@ bool TFSelEmpresa::connectCompany(const CompanyLine& line) {
     const Login login = readLogin(ini);
     try {
         const data::DataSource source = data::DataSource::parse(line.dsn.trimmed(), m_session.installDir);
-        QSqlDatabase db = data::openDatabase(source, kConnectionName, login.user, login.password);
+        QSqlDatabase db =
+            data::openDatabase(source, kConnectionName, login.user, login.password, login.limits);
         m_dm = std::make_unique<data::TDm>(db, readCompanySettings(ini, line.name), m_services.dialogs,
                                            m_services.clock);
     } catch (const data::DataError& e) {

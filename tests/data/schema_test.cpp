@@ -182,6 +182,42 @@ TEST_P(SchemaTest, InitWaitsForAnotherWriterAndLeavesAnUpToDateDatabaseAlone) {
     EXPECT_EQ(scalar(watcher, "PRAGMA data_version"), before) << "nothing was written";
 }
 
+// Two init-db runs at once on a new database load the states and the parametro row once: the second
+// waits for the first and finds them there.
+TEST_P(SchemaTest, ConcurrentInitsLoadTheReferenceRowsOnce) {
+    TestDatabase t(GetParam(), Setup::Empty);
+    std::atomic<int> ready = 0;
+    QStringList failures[2];
+    auto run = [&](int n) {
+        const QString name = QString("schema-init-%1").arg(n);
+        {
+            QSqlDatabase db;
+            try {
+                db = openDatabase(t.dataSource(), name, t.user(), t.password());
+            } catch (const DataError& e) {
+                failures[n] << e.message();
+            }
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            try {
+                if (db.isOpen()) initDatabase(db);
+            } catch (const DataError& e) {
+                failures[n] << e.message();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::thread first(run, 0), second(run, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0] + failures[1], QStringList());
+    EXPECT_EQ(scalar(t.db(), "SELECT COUNT(*) FROM uf").toInt(), 27);
+    EXPECT_EQ(scalar(t.db(), "SELECT COUNT(*) FROM parametro").toInt(), 1);
+    EXPECT_EQ(scalar(t.db(), "SELECT COUNT(*) FROM municipio WHERE COD_MUNICIPIO = ?", {"3106200"}).toInt(),
+              1);
+}
+
 // A table made elsewhere, without our row id, gets one and keeps its rows.
 TEST_P(SchemaTest, UpgradeGivesRowIdsToATableWithoutThem) {
     TestDatabase t(GetParam(), Setup::Empty);

@@ -80,6 +80,26 @@ TEST(Login, DefaultsUnlessTheInstallationSetsThem) {
     EXPECT_EQ(set.password, QStringLiteral("outra"));
 }
 
+// The lock and statement time limits, in seconds; a value that is no number of seconds keeps the default.
+TEST(Login, TimeLimitsDefaultUnlessSetToSeconds) {
+    const struct {
+        const char* login;
+        int lockSeconds;
+        int statementSeconds;
+    } cases[] = {
+        {"", 10, 600},
+        {"tempobloqueio=3\r\nTEMPOCOMANDO=0\r\n", 3, 0},
+        {"TempoBloqueio=dez\r\nTempoComando=-5\r\n", 10, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login);
+        QTemporaryDir dir;
+        const shell::Login login = shell::readLogin(iniWith(dir, QByteArray("[Login]\r\n") + c.login));
+        EXPECT_EQ(login.limits.lockTimeoutSeconds, c.lockSeconds);
+        EXPECT_EQ(login.limits.statementTimeoutSeconds, c.statementSeconds);
+    }
+}
+
 TEST(CompanySettings, ReadsTheCompanySectionWithItsLengthLimits) {
     QTemporaryDir dir;
     const common::IniFile ini = iniWith(dir, "[Empresa]\r\n1=QUINTARO\r\n"

@@ -86,9 +86,9 @@ QString TestDatabase::dataSourceText() const {
     return QString("postgresql://%1:%2/%3").arg(m_source.host).arg(m_source.port).arg(m_source.database);
 }
 
-QSqlDatabase TestDatabase::openConnection() {
+QSqlDatabase TestDatabase::openConnection(const data::ConnectionLimits& limits) {
     const QString name = QString("brasalis_test_%1").arg(nextNumber());
-    QSqlDatabase db = data::openDatabase(m_source, name, m_user, m_password);
+    QSqlDatabase db = data::openDatabase(m_source, name, m_user, m_password, limits);
     m_connections << name;
     return db;
 }

@@ -57,7 +57,7 @@ class TestDatabase {
     QString folder() const { return m_dir.path(); }
 
     // One more connection to the same database; closed when the fixture ends.
-    QSqlDatabase openConnection();
+    QSqlDatabase openConnection(const data::ConnectionLimits& limits = {});
 
   private:
     QTemporaryDir m_dir;
