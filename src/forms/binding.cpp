@@ -263,12 +263,12 @@ FieldLookup::FieldLookup(QComboBox* box, data::Dataset& dataset, const QString& 
     connect(m_box, &QComboBox::activated, this, [this] {
         if (!m_updating) commit();
     });
-    if (m_box->isEditable())
+    if (m_box->isEditable()) {
         connect(m_box->lineEdit(), &QLineEdit::returnPressed, this, [this] { commit(); });
-    if (m_box->isEditable())
         connect(m_box->lineEdit(), &QLineEdit::textEdited, this, [this] {
             if (!m_updating) startEditing();
         });
+    }
     connect(&listDataset, &data::Dataset::rowsReset, this, &FieldLookup::reloadItems);
     connect(&listDataset, &data::Dataset::opened, this, &FieldLookup::reloadItems);
     connect(&listDataset, &data::Dataset::closed, this, &FieldLookup::reloadItems);

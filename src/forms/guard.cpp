@@ -5,7 +5,10 @@
 
 namespace brasalis::forms {
 
+namespace {
+// The text shown for a failure that carries no message of ours.
 const QString kUnexpectedFailure = QStringLiteral("A operação não pôde ser concluída:\n%1");
+} // namespace
 
 bool guard(platform::Dialogs& dialogs, const std::function<void()>& action) {
     try {

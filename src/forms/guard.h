@@ -12,7 +12,4 @@ namespace brasalis::forms {
 // Returns false when the action failed.
 bool guard(platform::Dialogs& dialogs, const std::function<void()>& action);
 
-// The text shown for a failure that carries no message of ours.
-extern const QString kUnexpectedFailure;
-
 } // namespace brasalis::forms

@@ -10,13 +10,25 @@
 
 namespace brasalis::forms {
 
+namespace {
+
+const QScreen* screenOf(const QWidget& window) {
+    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+// The size the window itself may take on its screen: the frame of the window manager around it is not
+// part of its size.
+QSize roomFor(const QWidget& window, const QScreen& screen) {
+    return screen.availableGeometry().size() - (window.frameGeometry().size() - window.geometry().size());
+}
+
+} // namespace
+
 void centreOnScreen(QWidget& window) {
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenOf(window);
     if (!screen) return;
     const QRect available = screen->availableGeometry();
-    // The frame of the window manager around it is not part of its size.
-    const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
-    const QSize room = available.size() - frameExtra;
+    const QSize room = roomFor(window, *screen);
     if (window.width() > room.width() || window.height() > room.height())
         window.resize(window.size().boundedTo(room));
     QRect frame = window.frameGeometry();
@@ -26,11 +38,8 @@ void centreOnScreen(QWidget& window) {
 }
 
 void openOnScreen(QWidget& window) {
-    if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
-        const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
-        window.resize(window.sizeHint().expandedTo(window.minimumSizeHint())
-                          .boundedTo(screen->availableGeometry().size() - frameExtra));
-    }
+    if (const QScreen* screen = screenOf(window))
+        window.resize(window.sizeHint().expandedTo(window.minimumSizeHint()).boundedTo(roomFor(window, *screen)));
     centreOnScreen(window);
 }
 

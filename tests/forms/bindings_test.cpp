@@ -3,6 +3,7 @@
 #include "forms/navigator.h"
 
 #include "data/dataset.h"
+#include "formfixture.h"
 #include "support/builders.h"
 #include "support/fakes.h"
 #include "support/testdb.h"
@@ -25,15 +26,6 @@ using forms::FieldLookup;
 
 namespace {
 
-DatasetOptions view(const QString& table, const QStringList& order, bool readOnly = false) {
-    DatasetOptions o;
-    o.name = table;
-    o.table = table;
-    o.order = order;
-    o.readOnly = readOnly;
-    return o;
-}
-
 DatasetOptions entries() {
     DatasetOptions o = view("ent_carvao", {"NRO_ENTRADA"});
     o.filterColumn = "Fato";
@@ -49,21 +41,6 @@ QStringList enabledButtons(const DbNavigator& nav) {
             names << nav.button(DbNavigator::Button(b))->objectName();
     return names;
 }
-
-// A shown, active window holding the widgets under test, so that focus moves as it does for the user.
-class Form : public QWidget {
-  public:
-    Form() { new QVBoxLayout(this); }
-    template <class W> W* add(W* widget) {
-        layout()->addWidget(widget);
-        return widget;
-    }
-    void activate() {
-        show();
-        activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(this));
-    }
-};
 
 void focusOn(QWidget* widget) {
     widget->setFocus(Qt::TabFocusReason);

@@ -5,6 +5,7 @@
 #include "forms/window.h"
 
 #include "data/dataset.h"
+#include "formfixture.h"
 #include "support/builders.h"
 #include "support/fakes.h"
 #include "support/testdb.h"
@@ -26,30 +27,14 @@ using forms::FocusFlow;
 
 namespace {
 
-QWidget* named(QWidget* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // A shown, active window whose moves are recorded as "entered:X" and "left:X".
-class Recorded : public QWidget {
+class Recorded : public Form {
   public:
     QStringList moves;
     Recorded() {
-        new QVBoxLayout(this);
         FocusFlow& flow = FocusFlow::of(this);
         connect(&flow, &FocusFlow::entered, this, [this](QWidget* w) { moves << "entered:" + w->objectName(); });
         connect(&flow, &FocusFlow::left, this, [this](QWidget* w) { moves << "left:" + w->objectName(); });
-    }
-    template <class W> W* add(W* widget, const char* name) {
-        named(widget, name);
-        layout()->addWidget(widget);
-        return widget;
-    }
-    void activate() {
-        show();
-        activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(this));
     }
 };
 
@@ -117,10 +102,7 @@ class BoundFlow : public ::testing::TestWithParam<std::string> {
 
 TEST_P(BoundFlow, ARefusedValueKeepsTheCursorAndNothingIsLeftOrEntered) {
     insertRow(t.db(), "uf", {{"COD_UF", "MG"}, {"NOM_UF", "MINAS GERAIS"}, {"PER_ICMS", 18.0}});
-    data::DatasetOptions o;
-    o.name = o.table = "uf";
-    o.order = {"COD_UF"};
-    data::Dataset states(t.db(), o);
+    data::Dataset states(t.db(), view("uf", {"COD_UF"}));
     states.open();
     Recorded form;
     auto* icms = form.add(new QLineEdit, "PER_ICMS");
@@ -151,15 +133,9 @@ TEST_P(BoundFlow, TypingInAListFindsItsItemBlanksIncludedAndTabTakesIt) {
     for (const char* town : {"SANTA LUZIA", "SÃO JOÃO DEL REI", "SETE BARRAS", "SETE LAGOAS"})
         insertMunicipality(t.db(), "MG", town);
     insertEntry(t.db(), 5, "EF", {});
-    data::DatasetOptions towns;
-    towns.name = towns.table = "municipio";
-    towns.order = {"NOM_MUNICIPIO"};
-    data::Dataset list(t.db(), towns);
+    data::Dataset list(t.db(), view("municipio", {"NOM_MUNICIPIO"}));
     list.open();
-    data::DatasetOptions entries;
-    entries.name = entries.table = "ent_carvao";
-    entries.order = {"NRO_ENTRADA"};
-    data::Dataset entry(t.db(), entries);
+    data::Dataset entry(t.db(), view("ent_carvao", {"NRO_ENTRADA"}));
     entry.open();
 
     Recorded form;
@@ -188,10 +164,7 @@ TEST_P(BoundFlow, TypingInAListFindsItsItemBlanksIncludedAndTabTakesIt) {
 TEST_P(BoundFlow, NavigatorKeysActFromAnyFieldOfTheWindow) {
     for (const char* uf : {"AC", "MG", "SP"})
         insertState(t.db(), uf);
-    data::DatasetOptions o;
-    o.name = o.table = "uf";
-    o.order = {"COD_UF"};
-    data::Dataset states(t.db(), o);
+    data::Dataset states(t.db(), view("uf", {"COD_UF"}));
     states.open();
     Recorded form;
     auto* name = form.add(new QLineEdit, "NOM_UF");
