@@ -138,8 +138,8 @@ void Binding::startEditing() {
 // ---------------------------------------------------------------------------------------------------------
 // FieldEdit
 
-FieldEdit::FieldEdit(QLineEdit* edit, data::Dataset& dataset, const QString& field, platform::Dialogs& dialogs,
-                     QObject* parent)
+FieldEdit::FieldEdit(QLineEdit* edit, data::Dataset& dataset, const QString& field,
+                     platform::Dialogs& dialogs, QObject* parent)
     : Binding(edit, dataset, field, dialogs, parent), m_edit(edit) {
     const data::Field& f = dataset.field(field);
     const data::ColumnDef& def = f.def();
@@ -254,8 +254,9 @@ bool FieldEdit::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------------------
 // FieldLookup
 
-FieldLookup::FieldLookup(QComboBox* box, data::Dataset& dataset, const QString& field, data::Dataset& listDataset,
-                         const QString& listField, platform::Dialogs& dialogs, QObject* parent)
+FieldLookup::FieldLookup(QComboBox* box, data::Dataset& dataset, const QString& field,
+                         data::Dataset& listDataset, const QString& listField, platform::Dialogs& dialogs,
+                         QObject* parent)
     : Binding(box, dataset, field, dialogs, parent), m_box(box), m_list(&listDataset),
       m_listField(listDataset.field(listField).name()) {
     m_box->setInsertPolicy(QComboBox::NoInsert);
@@ -347,8 +348,9 @@ bool FieldLookup::commit() {
 // ---------------------------------------------------------------------------------------------------------
 // FieldChoice
 
-FieldChoice::FieldChoice(QComboBox* box, data::Dataset& dataset, const QString& field, const QStringList& texts,
-                         const QVariantList& values, platform::Dialogs& dialogs, QObject* parent)
+FieldChoice::FieldChoice(QComboBox* box, data::Dataset& dataset, const QString& field,
+                         const QStringList& texts, const QVariantList& values, platform::Dialogs& dialogs,
+                         QObject* parent)
     : Binding(box, dataset, field, dialogs, parent), m_box(box), m_values(values) {
     if (m_values.isEmpty())
         for (const QString& t : texts)
@@ -391,7 +393,8 @@ bool FieldChoice::commit() {
 // FieldRadio
 
 FieldRadio::FieldRadio(QWidget* group, const QList<QPair<QAbstractButton*, QVariant>>& buttons,
-                       data::Dataset& dataset, const QString& field, platform::Dialogs& dialogs, QObject* parent)
+                       data::Dataset& dataset, const QString& field, platform::Dialogs& dialogs,
+                       QObject* parent)
     : Binding(group, dataset, field, dialogs, parent), m_buttons(buttons) {
     for (const auto& [button, value] : m_buttons) {
         connect(button, &QAbstractButton::clicked, this, [this] {
@@ -448,8 +451,9 @@ bool FieldRadio::commit() {
 // ---------------------------------------------------------------------------------------------------------
 // FieldCheck
 
-FieldCheck::FieldCheck(QCheckBox* box, data::Dataset& dataset, const QString& field, const QVariant& checkedValue,
-                       const QVariant& uncheckedValue, platform::Dialogs& dialogs, QObject* parent)
+FieldCheck::FieldCheck(QCheckBox* box, data::Dataset& dataset, const QString& field,
+                       const QVariant& checkedValue, const QVariant& uncheckedValue,
+                       platform::Dialogs& dialogs, QObject* parent)
     : Binding(box, dataset, field, dialogs, parent), m_box(box), m_checked(checkedValue),
       m_unchecked(uncheckedValue) {
     connect(m_box, &QCheckBox::clicked, this, [this] {
@@ -483,8 +487,8 @@ QHash<QString, Binding*> bindByName(QWidget* root, data::Dataset& dataset, platf
     }
     for (QCheckBox* box : root->findChildren<QCheckBox*>()) {
         if (const data::Field* f = dataset.findField(box->objectName()))
-            bindings.insert(f->name(),
-                            new FieldCheck(box, dataset, f->name(), checkedValue, uncheckedValue, dialogs, root));
+            bindings.insert(f->name(), new FieldCheck(box, dataset, f->name(), checkedValue, uncheckedValue,
+                                                      dialogs, root));
     }
     return bindings;
 }

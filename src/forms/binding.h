@@ -49,9 +49,9 @@ class Binding : public QObject {
     static bool commitFocused(const QWidget* window, const data::Dataset* dataset = nullptr);
 
   signals:
-    void committed();               // the field took the widget's value
-    void entered(QWidget* from);    // the user moved into the widget
-    void left(QWidget* to);         // the user moved out of it (after commit)
+    void committed();            // the field took the widget's value
+    void entered(QWidget* from); // the user moved into the widget
+    void left(QWidget* to);      // the user moved out of it (after commit)
 
   protected:
     bool isOpen() const { return m_dataset && m_dataset->isOpen(); }
@@ -133,8 +133,9 @@ class FieldChoice : public Binding {
 class FieldRadio : public Binding {
     Q_OBJECT
   public:
-    FieldRadio(QWidget* group, const QList<QPair<QAbstractButton*, QVariant>>& buttons, data::Dataset& dataset,
-               const QString& field, platform::Dialogs& dialogs, QObject* parent = nullptr);
+    FieldRadio(QWidget* group, const QList<QPair<QAbstractButton*, QVariant>>& buttons,
+               data::Dataset& dataset, const QString& field, platform::Dialogs& dialogs,
+               QObject* parent = nullptr);
     // The button checked when the field holds no button's value (the row's shown default).
     void setFallback(const QVariant& value);
     QAbstractButton* checkedButton() const;

@@ -77,7 +77,8 @@ int DbGrid::fitColumns() {
 }
 
 int DbGrid::fittingWidth() const {
-    int total = verticalHeader()->sizeHint().width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    int total =
+        verticalHeader()->sizeHint().width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < m_model->columnCount(); ++c)
         total += columnWidth(c);
     return total;

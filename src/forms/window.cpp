@@ -39,7 +39,8 @@ void centreOnScreen(QWidget& window) {
 
 void openOnScreen(QWidget& window) {
     if (const QScreen* screen = screenOf(window))
-        window.resize(window.sizeHint().expandedTo(window.minimumSizeHint()).boundedTo(roomFor(window, *screen)));
+        window.resize(
+            window.sizeHint().expandedTo(window.minimumSizeHint()).boundedTo(roomFor(window, *screen)));
     centreOnScreen(window);
 }
 
@@ -109,9 +110,9 @@ class KeyFilter : public QObject {
         QWidget* window = widget->window();
         keys.removeIf([](const WindowKey& k) { return !k.window; });
         for (const WindowKey& k : std::as_const(keys)) {
-            if (k.window == window && (k.key == plain || (k.key.key() == Qt::Key_Return &&
-                                                           plain == QKeyCombination(k.key.keyboardModifiers(),
-                                                                                    Qt::Key_Enter)))) {
+            if (k.window == window &&
+                (k.key == plain || (k.key.key() == Qt::Key_Return &&
+                                    plain == QKeyCombination(k.key.keyboardModifiers(), Qt::Key_Enter)))) {
                 const auto action = k.action;
                 action();
                 return true;

@@ -10,8 +10,8 @@
 #include "support/fakes.h"
 #include "support/testdb.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -33,7 +33,8 @@ class Recorded : public Form {
     QStringList moves;
     Recorded() {
         FocusFlow& flow = FocusFlow::of(this);
-        connect(&flow, &FocusFlow::entered, this, [this](QWidget* w) { moves << "entered:" + w->objectName(); });
+        connect(&flow, &FocusFlow::entered, this,
+                [this](QWidget* w) { moves << "entered:" + w->objectName(); });
         connect(&flow, &FocusFlow::left, this, [this](QWidget* w) { moves << "left:" + w->objectName(); });
     }
 };
