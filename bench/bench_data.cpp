@@ -21,15 +21,8 @@ constexpr int kEntries = 1000000;
 SilentDialogs dialogs;
 platform::SystemClock clock_;
 
-QSqlDatabase connect(const QString& name) {
-    data::DataSource source;
-    source.dialect = data::Dialect::SQLite;
-    source.path = bench::syntheticDatabase(kEntries);
-    return data::openDatabase(source, name, {}, {});
-}
-
 struct Opened {
-    QSqlDatabase db = connect("bench-nav");
+    QSqlDatabase db = bench::openBenchCompany("bench-nav", kEntries);
     data::TDm dm{db, {}, dialogs, clock_};
     Opened() { dm.openAll(); }
 };
@@ -113,7 +106,7 @@ BENCHMARK(BM_RawNext)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    bench::syntheticDatabase(kEntries); // generate outside the timings
+    bench::addDatabaseContext(kEntries); // generates the company outside the timings
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -34,17 +34,14 @@ SilentDialogs dialogs;
 platform::SystemClock clock_;
 NoPrinter printer;
 NoProcesses processes;
-QString workCopy;
+bench::BenchCompanyCopy* workCopy = nullptr;
 
 struct Opened {
     QSqlDatabase db;
     std::unique_ptr<data::TDm> dm;
     std::unique_ptr<shell::AppContext> context;
     Opened() {
-        data::DataSource source;
-        source.dialect = data::Dialect::SQLite;
-        source.path = workCopy;
-        db = data::openDatabase(source, "bench-receiving", {}, {});
+        db = workCopy->open("bench-receiving");
         data::CompanySettings settings;
         settings.produtosCodCarvao = "000001";
         dm = std::make_unique<data::TDm>(db, settings, dialogs, clock_);
@@ -56,9 +53,11 @@ struct Opened {
     }
 };
 
+std::unique_ptr<Opened> openedInstance; // closed before the work copy goes
+
 Opened& opened() {
-    static Opened instance;
-    return instance;
+    if (!openedInstance) openedInstance = std::make_unique<Opened>();
+    return *openedInstance;
 }
 
 // A shown, active entry window; the ticket is left by moving the focus as Tab would.
@@ -197,15 +196,13 @@ BENCHMARK(BM_RawNavigatorNext)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The generated company stays untouched: the window's saves go to a copy beside this program.
-    const QString source = bench::syntheticDatabase(kEntries);
-    workCopy = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("bench-receiving-work.db");
-    QFile::remove(workCopy);
-    if (!QFile::copy(source, workCopy)) qFatal("cannot copy %s", qPrintable(source));
+    // The generated company stays untouched: the window's saves go to a private copy.
+    bench::addDatabaseContext(kEntries);
+    bench::BenchCompanyCopy copy(kEntries);
+    workCopy = &copy;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QSqlDatabase::removeDatabase("bench-receiving");
-    QFile::remove(workCopy);
+    openedInstance.reset();
     return 0;
 }

@@ -22,12 +22,7 @@ constexpr int kEntries = 1000000;
 const QDate kLastDay(2026, 11, 30);
 
 QSqlDatabase database() {
-    static QSqlDatabase db = [] {
-        data::DataSource source;
-        source.dialect = data::Dialect::SQLite;
-        source.path = bench::syntheticDatabase(kEntries);
-        return data::openDatabase(source, "bench-reports", {}, {});
-    }();
+    static QSqlDatabase db = bench::openBenchCompany("bench-reports", kEntries);
     return db;
 }
 
@@ -128,7 +123,7 @@ BENCHMARK(BM_RawEntrada)->ArgNames({"year"})->Arg(0)->Arg(1)->Unit(benchmark::kM
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    bench::syntheticDatabase(kEntries); // generate outside the timings
+    bench::addDatabaseContext(kEntries); // generates the company outside the timings
     reports::registerReports();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

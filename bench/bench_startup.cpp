@@ -28,10 +28,17 @@ using bench::SilentDialogs;
 
 void startup(benchmark::State& state, int entries) {
     QTemporaryDir home;
-    const QString database = bench::syntheticDatabase(entries);
+    const data::DataSource source = bench::benchCompany(entries);
+    QString dsn = "sqlite:" + source.path;
+    QString login;
+    if (source.dialect == data::Dialect::PostgreSQL) {
+        dsn = QString("postgresql://%1:%2/%3").arg(source.host).arg(source.port).arg(source.database);
+        login =
+            QString("[Login]\r\nUsuario=%1\r\nSenha=%2\r\n").arg(bench::benchUser(), bench::benchPassword());
+    }
     QFile ini(QDir(home.path()).filePath("Carvao.INI"));
     ini.open(QIODevice::WriteOnly);
-    ini.write(QString("[Empresa]\r\n1=BENCH\r\n[DsnEmpresa]\r\n1=sqlite:%1\r\n").arg(database).toUtf8());
+    ini.write(QString("[Empresa]\r\n1=BENCH\r\n[DsnEmpresa]\r\n1=%1\r\n%2").arg(dsn, login).toUtf8());
     ini.close();
 
     SilentDialogs dialogs;
@@ -60,10 +67,9 @@ void BM_EnterToMainWindow(benchmark::State& state) {
 BENCHMARK(BM_EnterToMainWindow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_RawFirstRowOfEachTable(benchmark::State& state) {
-    data::DataSource source;
-    source.path = bench::syntheticDatabase(int(state.range(0)));
+    const data::DataSource source = bench::benchCompany(int(state.range(0)));
     for (auto _ : state) {
-        QSqlDatabase db = data::openDatabase(source, "bench-raw", {}, {});
+        QSqlDatabase db = data::openDatabase(source, "bench-raw", bench::benchUser(), bench::benchPassword());
         for (const char* table : {"classe",    "parametro", "vigencia_preco", "preco",
                                   "uf",        "municipio", "ent_carvao",     "deposito",
                                   "guia",      "cotista",   "irenda",         "irenda_faixa",
@@ -84,7 +90,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (int entries : {10000, 1000000})
-        bench::syntheticDatabase(entries); // generated outside the timings
+        bench::benchCompany(entries); // generated outside the timings
+    bench::addDatabaseContext();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

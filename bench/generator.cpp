@@ -6,10 +6,17 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <random>
 
 namespace brasalis::bench {
@@ -49,17 +56,69 @@ struct Producer {
     QString cic, tipo, nome, uf, municipio;
 };
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) throw data::DataError(sql);
-    return q;
-}
+// Writes the rows of one table. SQLite takes one prepared statement per row inside the transaction;
+// PostgreSQL would pay a round trip per row, so its rows go as literal multi-row INSERTs of a
+// thousand rows each (binding the same values costs a PREPARE per statement and is slower).
+class RowWriter {
+  public:
+    RowWriter(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+        : m_db(db), m_pg(data::dialectOf(db) == data::Dialect::PostgreSQL),
+          m_head(QString("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(", "))) {
+        if (m_pg) return;
+        m_insert = QSqlQuery(db);
+        if (!m_insert.prepare(m_head + '(' + QStringList(columns.size(), "?").join(", ") + ')'))
+            throw data::DataError(m_insert.lastError().text());
+    }
+    void add(const QVariantList& values) {
+        if (!m_pg) {
+            for (int i = 0; i < values.size(); ++i)
+                m_insert.bindValue(i, values[i]);
+            if (!m_insert.exec()) throw data::DataError(m_insert.lastError().text());
+            return;
+        }
+        m_sql += m_rows == 0 ? QStringView(u"(") : QStringView(u", (");
+        for (int i = 0; i < values.size(); ++i) {
+            if (i) m_sql += ',';
+            appendLiteral(values[i]);
+        }
+        m_sql += ')';
+        if (++m_rows == 1000) flush();
+    }
 
-void run(QSqlQuery& q, const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec()) throw data::DataError(q.lastQuery());
-}
+    // Writes the rows still held; before the transaction commits.
+    void flush() {
+        if (m_rows == 0) return;
+        QSqlQuery q(m_db);
+        if (!q.exec(m_head + m_sql)) throw data::DataError(q.lastError().text());
+        m_sql.clear();
+        m_rows = 0;
+    }
+
+  private:
+    // Only the types the generator writes; texts are doubled-quote escaped (standard strings).
+    void appendLiteral(const QVariant& v) {
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+            m_sql += QString::number(v.toInt());
+            break;
+        case QMetaType::Double:
+            m_sql += QString::number(v.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QDateTime:
+            m_sql += '\'' + v.toDateTime().toString("yyyy-MM-dd HH:mm:ss") + '\'';
+            break;
+        default:
+            m_sql += '\'' + v.toString().replace('\'', "''") + '\'';
+        }
+    }
+
+    QSqlDatabase m_db;
+    bool m_pg;
+    QString m_head;
+    QSqlQuery m_insert;
+    QString m_sql;
+    int m_rows = 0;
+};
 
 } // namespace
 
@@ -85,6 +144,9 @@ void generateCompany(QSqlDatabase db, int entries) {
     while (m.next())
         places.append(qMakePair(m.value(0).toString(), m.value(1).toString()));
     if (places.isEmpty()) places.append(qMakePair(QString("MG"), QString("Belo Horizonte")));
+    // SQLite returns them in its index order (state, then name by code point); sorting the same way
+    // gives every database the same producers.
+    std::sort(places.begin(), places.end());
     std::vector<Producer> producers;
     for (int i = 0; i < 5000; ++i) {
         const auto& place = places[rng() % places.size()];
@@ -94,23 +156,22 @@ void generateCompany(QSqlDatabase db, int entries) {
                              place.first, place.second});
     }
 
-    QSqlQuery entry = prepared(
-        db,
-        "INSERT INTO ent_carvao (NRO_ENTRADA, Fato, DAT_ENTRADA, DES_CLASSE, DES_DEPOSITO, Num_cota, "
-        "Nom_cotista, "
-        "NRO_PLACA, UF_PLACA, NOM_MOTORISTA, CGCCPF_MOTORISTA, TIPO_PESS_MOTORISTA, NUN_MOTORISTA, "
-        "UF_MOTORISTA, "
-        "CIC_PRODUTOR, TIPO_PESS_PRODUTOR, Nom_produtor, Cod_uf_produtor, Nom_munic_produtor, "
-        "END_PAIS_PRODUTOR, END_PAIS_COD_PRODUTOR, NRO_NF_AVULSA, Dat_nf_avulsa, QTD_M3_AVULSA, "
-        "VLR_NF_AVULSA, "
-        "QTD_KG_BRUTO, QTD_KG_TARA, Moinha, QTD_KG_CARGA, QTD_M3, PER_UMIDADE, Qtd_kg_m3, VLR_M3, VLR_BONUS, "
-        "Vlr_carga, Vlr_cota, Vlr_Ree_tx_florestal, VLR_Ree_ICMS, Cod_aut_desmate, cod_Produto) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    QSqlQuery invoice = prepared(
-        db,
-        "INSERT INTO nfe (Nro_entrada, Fato, Nro_nfe, Serie, Dat_nfe, Nro_selo, Nro_guia, Qtd_m3, Vlr_m3, "
-        "Vlr_tx_florestal, Vlr_icms, Vlr_inss, Vlr_total, Num_cota, CFOP) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    RowWriter entry(
+        db, "ent_carvao",
+        QString("NRO_ENTRADA, Fato, DAT_ENTRADA, DES_CLASSE, DES_DEPOSITO, Num_cota, Nom_cotista, "
+                "NRO_PLACA, UF_PLACA, NOM_MOTORISTA, CGCCPF_MOTORISTA, TIPO_PESS_MOTORISTA, "
+                "NUN_MOTORISTA, UF_MOTORISTA, CIC_PRODUTOR, TIPO_PESS_PRODUTOR, Nom_produtor, "
+                "Cod_uf_produtor, Nom_munic_produtor, END_PAIS_PRODUTOR, END_PAIS_COD_PRODUTOR, "
+                "NRO_NF_AVULSA, Dat_nf_avulsa, QTD_M3_AVULSA, VLR_NF_AVULSA, QTD_KG_BRUTO, "
+                "QTD_KG_TARA, Moinha, QTD_KG_CARGA, QTD_M3, PER_UMIDADE, Qtd_kg_m3, VLR_M3, "
+                "VLR_BONUS, Vlr_carga, Vlr_cota, Vlr_Ree_tx_florestal, VLR_Ree_ICMS, "
+                "Cod_aut_desmate, cod_Produto")
+            .split(", "));
+    RowWriter invoice(
+        db, "nfe",
+        QString("Nro_entrada, Fato, Nro_nfe, Serie, Dat_nfe, Nro_selo, Nro_guia, Qtd_m3, Vlr_m3, "
+                "Vlr_tx_florestal, Vlr_icms, Vlr_inss, Vlr_total, Num_cota, CFOP")
+            .split(", "));
 
     const QDate start(2011, 12, 1);
     const int days = start.daysTo(QDate(2026, 11, 30));
@@ -127,51 +188,57 @@ void generateCompany(QSqlDatabase db, int entries) {
         const double vlrM3 = 95 + std::floor(unit(rng) * 40);
         const int cota = 1 + int(rng() % 20);
         const QVariant date = data::toDbValue(day.startOfDay(), dialect);
-        run(entry, {n,
-                    "EF",
-                    date,
-                    classes[rng() % 5],
-                    "GERAL",
-                    double(cota),
-                    QString("COT%1").arg(cota),
-                    QString("HMG%1").arg(1000 + n % 9000),
-                    "MG",
-                    QString("MOTORISTA %1").arg(n % 700),
-                    p.cic,
-                    p.tipo,
-                    p.municipio,
-                    p.uf,
-                    p.cic,
-                    p.tipo,
-                    p.nome,
-                    p.uf,
-                    p.municipio,
-                    "BRASIL",
-                    "1058",
-                    QString::number(n % 100000),
-                    date,
-                    m3,
-                    m3 * vlrM3,
-                    bruto,
-                    tara,
-                    moinha,
-                    carga,
-                    m3,
-                    std::floor(unit(rng) * 12),
-                    std::round(carga / m3 * 10000) / 10000,
-                    vlrM3,
-                    0.0,
-                    m3 * vlrM3,
-                    0.0,
-                    0.0,
-                    0.0,
-                    "0",
-                    "CARVAO"});
-        run(invoice, {n, "EF", n, "1", date, 100000 + n, 500000 + n, m3, vlrM3, m3 * 1.35, m3 * vlrM3 * 0.12,
-                      m3 * vlrM3 * 0.023, m3 * vlrM3, double(cota), p.uf == "MG" ? "1101" : "2101"});
+        entry.add({n,
+                   "EF",
+                   date,
+                   classes[rng() % 5],
+                   "GERAL",
+                   double(cota),
+                   QString("COT%1").arg(cota),
+                   QString("HMG%1").arg(1000 + n % 9000),
+                   "MG",
+                   QString("MOTORISTA %1").arg(n % 700),
+                   p.cic,
+                   p.tipo,
+                   p.municipio,
+                   p.uf,
+                   p.cic,
+                   p.tipo,
+                   p.nome,
+                   p.uf,
+                   p.municipio,
+                   "BRASIL",
+                   "1058",
+                   QString::number(n % 100000),
+                   date,
+                   m3,
+                   m3 * vlrM3,
+                   bruto,
+                   tara,
+                   moinha,
+                   carga,
+                   m3,
+                   std::floor(unit(rng) * 12),
+                   std::round(carga / m3 * 10000) / 10000,
+                   vlrM3,
+                   0.0,
+                   m3 * vlrM3,
+                   0.0,
+                   0.0,
+                   0.0,
+                   "0",
+                   "CARVAO"});
+        invoice.add({n, "EF", n, "1", date, 100000 + n, 500000 + n, m3, vlrM3, m3 * 1.35, m3 * vlrM3 * 0.12,
+                     m3 * vlrM3 * 0.023, m3 * vlrM3, double(cota), p.uf == "MG" ? "1101" : "2101"});
     }
+    entry.flush();
+    invoice.flush();
     tx.commit();
-    if (dialect == data::Dialect::SQLite) data::exec(db, "ANALYZE");
+    // Statistics for the planner; on PostgreSQL also the visibility map, so index-only scans need not
+    // visit the table (named tables: the shared catalogues are the superuser's).
+    data::exec(db, dialect == data::Dialect::SQLite
+                       ? "ANALYZE"
+                       : "VACUUM ANALYZE classe, deposito, cotista, uf, municipio, ent_carvao, nfe");
 }
 
 QString syntheticDatabase(int entries) {
@@ -183,6 +250,8 @@ QString syntheticDatabase(int entries) {
 
     const QString partial = path + ".partial";
     QFile::remove(partial);
+    QElapsedTimer timer;
+    timer.start();
     {
         QSqlDatabase db = data::createSqliteDatabase(partial, "bench-generator");
         data::initDatabase(db);
@@ -193,7 +262,178 @@ QString syntheticDatabase(int entries) {
     QFile::remove(partial + "-wal");
     QFile::remove(partial + "-shm");
     QFile::rename(partial, path);
+    qInfo("bench: %s generated in %.1f s", qPrintable(path), timer.elapsed() / 1000.0);
     return path;
+}
+
+namespace {
+
+QString pgAddress() {
+    const QString text = qEnvironmentVariable("BRASALIS_BENCH_PG").trimmed();
+    return text.startsWith("postgresql://", Qt::CaseInsensitive) ||
+                   text.startsWith("postgres://", Qt::CaseInsensitive)
+               ? text
+               : QString();
+}
+
+data::DataSource pgSource(const QString& database) {
+    data::DataSource source = data::DataSource::parse(pgAddress(), {});
+    source.database = database;
+    return source;
+}
+
+// No time limits: generating and copying a large company are single long statements.
+constexpr data::ConnectionLimits kUnlimited{0, 0};
+
+// The address's own database, through which the company databases are made, copied and dropped
+// (PostgreSQL cannot do that from a connection to the database itself).
+QSqlDatabase pgAdmin() {
+    static const QString name = "bench-pg-admin";
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        if (db.isOpen()) return db;
+    }
+    return data::openDatabase(data::DataSource::parse(pgAddress(), {}), name, benchUser(), benchPassword(),
+                              kUnlimited);
+}
+
+// Renaming a database or copying it as a template needs it to have no other session; autovacuum may
+// hold one for a moment.
+void execWhenAlone(const QString& sql) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            data::exec(pgAdmin(), sql);
+            return;
+        } catch (const data::DataError&) {
+            if (attempt == 30) throw;
+            QThread::sleep(1);
+        }
+    }
+}
+
+bool pgDatabaseExists(const QString& name) {
+    return data::exec(pgAdmin(), "SELECT 1 FROM pg_database WHERE datname = ?", {name}).next();
+}
+
+QString pgCompanyName(int entries) {
+    return QString("brasalis_bench_%1").arg(entries);
+}
+
+void ensurePgCompany(int entries) {
+    static QSet<int> known;
+    if (known.contains(entries)) return;
+    const QString name = pgCompanyName(entries);
+    if (!pgDatabaseExists(name)) {
+        // Built under another name and renamed when complete, so an interrupted run leaves no
+        // half-filled company behind that a later run would measure.
+        const QString partial = name + "_partial";
+        QElapsedTimer timer;
+        timer.start();
+        data::exec(pgAdmin(), QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(partial));
+        data::exec(pgAdmin(), QString("CREATE DATABASE %1").arg(partial));
+        {
+            QSqlDatabase db = data::openDatabase(pgSource(partial), "bench-generator", benchUser(),
+                                                 benchPassword(), kUnlimited);
+            data::initDatabase(db);
+            generateCompany(db, entries);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("bench-generator");
+        execWhenAlone(QString("ALTER DATABASE %1 RENAME TO %2").arg(partial, name));
+        qInfo("bench: PostgreSQL database %s generated in %.1f s", qPrintable(name),
+              timer.elapsed() / 1000.0);
+    }
+    known.insert(entries);
+}
+
+} // namespace
+
+bool benchOnPostgreSQL() {
+    return !pgAddress().isEmpty();
+}
+
+QString benchUser() {
+    return qEnvironmentVariable("BRASALIS_BENCH_PG_USER");
+}
+
+QString benchPassword() {
+    return qEnvironmentVariable("BRASALIS_BENCH_PG_PASSWORD");
+}
+
+data::DataSource benchCompany(int entries) {
+    if (benchOnPostgreSQL()) {
+        ensurePgCompany(entries);
+        return pgSource(pgCompanyName(entries));
+    }
+    data::DataSource source;
+    source.dialect = data::Dialect::SQLite;
+    source.path = syntheticDatabase(entries);
+    return source;
+}
+
+QSqlDatabase openBenchCompany(const QString& connectionName, int entries) {
+    return data::openDatabase(benchCompany(entries), connectionName, benchUser(), benchPassword());
+}
+
+BenchCompanyCopy::BenchCompanyCopy(int entries) {
+    const data::DataSource company = benchCompany(entries);
+    m_source = company;
+    if (company.dialect == data::Dialect::SQLite) {
+        m_source.path =
+            QDir(QFileInfo(company.path).absolutePath())
+                .absoluteFilePath(QString("bench-work-%1.db").arg(QCoreApplication::applicationPid()));
+        QFile::remove(m_source.path);
+        if (!QFile::copy(company.path, m_source.path))
+            throw data::DataError(QString("cannot copy %1 to %2").arg(company.path, m_source.path));
+        return;
+    }
+    m_source.database = QString("brasalis_bench_work_%1").arg(QCoreApplication::applicationPid());
+    data::exec(pgAdmin(), QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_source.database));
+    // A file copy: the default strategy of PostgreSQL 15 writes the whole company through the WAL.
+    QSqlQuery version = data::exec(pgAdmin(), "SHOW server_version_num");
+    const bool fileCopy = version.next() && version.value(0).toInt() >= 150000;
+    execWhenAlone(QString("CREATE DATABASE %1 TEMPLATE %2%3")
+                      .arg(m_source.database, company.database, fileCopy ? " STRATEGY FILE_COPY" : ""));
+}
+
+BenchCompanyCopy::~BenchCompanyCopy() {
+    for (const QString& name : std::as_const(m_connections)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    try {
+        if (m_source.dialect == data::Dialect::SQLite) {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(m_source.path + suffix);
+        } else {
+            data::exec(pgAdmin(), QString("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_source.database));
+        }
+    } catch (const data::DataError& e) {
+        qWarning("bench: the work copy stays: %s", e.what());
+    }
+}
+
+QSqlDatabase BenchCompanyCopy::open(const QString& connectionName) {
+    m_connections << connectionName;
+    return data::openDatabase(m_source, connectionName, benchUser(), benchPassword());
+}
+
+void addDatabaseContext(int entries) {
+    const data::DataSource source = benchCompany(entries);
+    QString text;
+    {
+        QSqlDatabase db = openBenchCompany("bench-context", entries);
+        const bool pg = source.dialect == data::Dialect::PostgreSQL;
+        QSqlQuery q = data::exec(db, pg ? "SHOW server_version" : "SELECT sqlite_version()");
+        const QString version = q.next() ? q.value(0).toString() : QString();
+        text = pg ? QString("PostgreSQL %1, %2:%3/%4")
+                        .arg(version, source.host)
+                        .arg(source.port)
+                        .arg(source.database)
+                  : QString("SQLite %1, %2").arg(version, source.path);
+    }
+    QSqlDatabase::removeDatabase("bench-context");
+    benchmark::AddCustomContext("database", text.toStdString());
 }
 
 double residentMegabytes() {

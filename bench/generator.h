@@ -1,12 +1,14 @@
 #pragma once
 // The synthetic company of the benchmarks: fifteen years of entries with their invoices,
 // 5,000 producers, the states and municipalities. Built once and kept beside the build.
+#include "data/database.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
 #include "platform/textprinter.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace brasalis::bench {
 
@@ -16,6 +18,38 @@ void generateCompany(QSqlDatabase db, int entries);
 // Path of a SQLite company database with that many entries, generated on first use into
 // $BRASALIS_BENCH_DATA (default: the benchmark program's folder).
 QString syntheticDatabase(int entries = 1000000);
+
+// The database a run measures: PostgreSQL when BRASALIS_BENCH_PG holds a postgresql:// address (a
+// database of that server through which the company databases are made; the login in
+// BRASALIS_BENCH_PG_USER and BRASALIS_BENCH_PG_PASSWORD), else SQLite.
+bool benchOnPostgreSQL();
+QString benchUser();
+QString benchPassword();
+
+// The synthetic company with that many entries on the run's database, generated on first use and
+// kept: the database brasalis_bench_ENTRIES of the server, or the file of syntheticDatabase().
+data::DataSource benchCompany(int entries = 1000000);
+// Opens it as a named connection.
+QSqlDatabase openBenchCompany(const QString& connectionName, int entries = 1000000);
+
+// A private copy of the company for a benchmark that writes, removed when this goes: a copy of the
+// file on SQLite, a database made with the company as its template on PostgreSQL.
+class BenchCompanyCopy {
+  public:
+    explicit BenchCompanyCopy(int entries = 1000000);
+    ~BenchCompanyCopy();
+    BenchCompanyCopy(const BenchCompanyCopy&) = delete;
+    BenchCompanyCopy& operator=(const BenchCompanyCopy&) = delete;
+    const data::DataSource& source() const { return m_source; }
+    QSqlDatabase open(const QString& connectionName);
+
+  private:
+    data::DataSource m_source;
+    QStringList m_connections;
+};
+
+// Names the database and its server version in the context printed before the figures.
+void addDatabaseContext(int entries = 1000000);
 
 // The resident memory of this process, in megabytes.
 double residentMegabytes();
