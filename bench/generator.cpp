@@ -254,7 +254,7 @@ QString syntheticDatabase(int entries) {
     timer.start();
     {
         QSqlDatabase db = data::createSqliteDatabase(partial, "bench-generator");
-        data::initDatabase(db);
+        data::initDatabase(db, data::companySchema());
         generateCompany(db, entries);
         db.close();
     }

@@ -12,7 +12,7 @@ int runInitDb(Context& context, const QStringList& arguments) {
     data::InitResult result;
     {
         QSqlDatabase db = openCompanyDatabase(company, connection, true);
-        result = data::initDatabase(db);
+        result = data::initDatabase(db, data::companySchema());
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

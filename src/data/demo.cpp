@@ -1047,7 +1047,7 @@ DemoSummary writeDemoInstallation(const QString& dir) {
         const QString connection = QString("brasalis_demo_%1").arg(i + 1);
         {
             QSqlDatabase db = createSqliteDatabase(path, connection);
-            initDatabase(db);
+            initDatabase(db, companySchema());
             summary.companies << fillDemoCompany(db, i);
             summary.companies.back().databasePath = path;
             db.close();

@@ -502,15 +502,23 @@ const ColumnDef* TableDef::column(const QString& name) const {
     return nullptr;
 }
 
+const TableDef* Schema::table(const QString& name) const {
+    for (const TableDef& t : tables)
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;
+    return nullptr;
+}
+
+const Schema& companySchema() {
+    static const Schema schema{"empresa", referenceTables() + movementTables()};
+    return schema;
+}
+
 const QList<TableDef>& schemaTables() {
-    static const QList<TableDef> tables = referenceTables() + movementTables();
-    return tables;
+    return companySchema().tables;
 }
 
 const TableDef* findTable(const QString& name) {
-    for (const TableDef& t : schemaTables())
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;
-    return nullptr;
+    return companySchema().table(name);
 }
 
 } // namespace brasalis::data

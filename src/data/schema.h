@@ -10,34 +10,45 @@ namespace brasalis::data {
 enum class ColumnType { String, Char, Integer, Float, Money, DateTime };
 
 struct ColumnDef {
-    QString name;           // as the system spells it (case kept)
+    QString name; // as the system spells it (case kept)
     ColumnType type;
-    int length = 0;         // String/Char only
-    bool required = false;  // refused empty by the Dataset ("Field '%s' must have a value")
-    QString displayMask;    // display format, e.g. "###,###,##0.00"
-    QString editMask;       // edit mask of the system, e.g. "!99/99/0099;1;_"
-    QString editFormat;     // display mask used while editing, when it differs
-    QString caption;        // label / grid title
-    bool notNull = false;   // enforced by the database (key columns)
+    int length = 0;        // String/Char only
+    bool required = false; // refused empty by the Dataset ("Field '%s' must have a value")
+    QString displayMask;   // display format, e.g. "###,###,##0.00"
+    QString editMask;      // edit mask of the system, e.g. "!99/99/0099;1;_"
+    QString editFormat;    // display mask used while editing, when it differs
+    QString caption;       // label / grid title
+    bool notNull = false;  // enforced by the database (key columns)
 };
 
 struct IndexDef {
     QString name;
-    QStringList columns;  // column names, or an expression such as "COALESCE(Serie,'')"
+    QStringList columns; // column names, or an expression such as "COALESCE(Serie,'')"
     bool unique = false;
 };
 
 struct TableDef {
-    QString name;  // as the system spells it, e.g. "ent_carvao", "Naturezas"
+    QString name; // as the system spells it, e.g. "ent_carvao", "Naturezas"
     QList<ColumnDef> columns;
     QList<IndexDef> indexes;
-    const ColumnDef* column(const QString& name) const;  // case-insensitive, nullptr when absent
+    const ColumnDef* column(const QString& name) const; // case-insensitive, nullptr when absent
 };
 
 // Every table carries a surrogate key of ours, named so, besides the system's columns.
 inline constexpr const char* kRowId = "id";
 
-const QList<TableDef>& schemaTables();
-const TableDef* findTable(const QString& name);  // case-insensitive
+// A database's declaration: the company's now, the back office's later. Table objects and
+// initDatabase are handed the one they work on.
+struct Schema {
+    QString name; // for messages, e.g. "empresa"
+    QList<TableDef> tables;
+    const TableDef* table(const QString& name) const; // case-insensitive, nullptr when absent
+};
 
-}  // namespace brasalis::data
+const Schema& companySchema();
+
+// The company schema's tables and look-up, for code written before schemas were values.
+const QList<TableDef>& schemaTables();
+const TableDef* findTable(const QString& name); // case-insensitive
+
+} // namespace brasalis::data

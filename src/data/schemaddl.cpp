@@ -89,7 +89,7 @@ QStringList upgradeTable(const QSqlDatabase& db, Dialect dialect, const TableDef
     }
     for (const QString& name : added)
         exec(db, QString("ALTER TABLE %1 ADD COLUMN %2")
-                           .arg(table.name, columnSql(*table.column(name), dialect, false)));
+                     .arg(table.name, columnSql(*table.column(name), dialect, false)));
     QStringList qualified;
     for (const ColumnDef& c : table.columns)
         if (!columns.contains(c.name.toLower())) qualified << table.name + '.' + c.name;
@@ -170,11 +170,11 @@ QString createIndexStatement(const TableDef& table, const IndexDef& index) {
         .arg(index.unique ? "UNIQUE " : "", index.name, table.name, parts.join(", "));
 }
 
-QStringList createStatements(Dialect dialect) {
+QStringList createStatements(const Schema& schema, Dialect dialect) {
     QStringList statements;
-    for (const TableDef& t : schemaTables())
+    for (const TableDef& t : schema.tables)
         statements << createTableStatement(t, dialect);
-    for (const TableDef& t : schemaTables())
+    for (const TableDef& t : schema.tables)
         for (const IndexDef& i : t.indexes)
             statements << createIndexStatement(t, i);
     return statements;
@@ -183,7 +183,7 @@ QStringList createStatements(Dialect dialect) {
 // Our fixed key among the advisory locks of the server ("Bras" in ASCII).
 constexpr qint64 kInitLockKey = 0x42726173;
 
-InitResult initDatabase(QSqlDatabase db, const InitOptions& options) {
+InitResult initDatabase(QSqlDatabase db, const Schema& schema, const InitOptions& options) {
     const Dialect dialect = dialectOf(db);
     if (dialect == Dialect::Odbc)
         throw DataError("A criação do banco de dados não está disponível para fontes de dados ODBC.");
@@ -200,7 +200,7 @@ InitResult initDatabase(QSqlDatabase db, const InitOptions& options) {
             exec(db, "SELECT pg_advisory_xact_lock(?)", {kInitLockKey});
         }
         const QSet<QString> tables = existingTables(db, dialect);
-        for (const TableDef& t : schemaTables()) {
+        for (const TableDef& t : schema.tables) {
             step = QString("Não foi possível criar ou atualizar a tabela %1").arg(t.name);
             if (!tables.contains(t.name.toLower())) {
                 exec(db, createTableStatement(t, dialect));
@@ -210,7 +210,7 @@ InitResult initDatabase(QSqlDatabase db, const InitOptions& options) {
             }
         }
         const QSet<QString> indexes = existingIndexes(db, dialect);
-        for (const TableDef& t : schemaTables()) {
+        for (const TableDef& t : schema.tables) {
             for (const IndexDef& i : t.indexes) {
                 if (indexes.contains(i.name.toLower())) continue;
                 step = QString("Não foi possível criar o índice %1 da tabela %2").arg(i.name, t.name);
@@ -218,10 +218,12 @@ InitResult initDatabase(QSqlDatabase db, const InitOptions& options) {
                 result.createdIndexes << i.name;
             }
         }
-        step = "Não foi possível gravar a versão do banco de dados";
-        ensureVersion(db, result);
-        if (options.loadStatesAndMunicipalities && countRows(db, "uf") == 0 &&
-            countRows(db, "municipio") == 0) {
+        if (schema.table("parametro")) {
+            step = "Não foi possível gravar a versão do banco de dados";
+            ensureVersion(db, result);
+        }
+        if (options.loadStatesAndMunicipalities && schema.table("uf") && schema.table("municipio") &&
+            countRows(db, "uf") == 0 && countRows(db, "municipio") == 0) {
             step = "Não foi possível carregar os estados e municípios";
             insertStatesAndMunicipalities(db);
             result.loadedMunicipalities = true;

@@ -18,8 +18,8 @@ inline constexpr const char* kSchemaVersion = "4.08.030";
 QString columnTypeSql(const ColumnDef& column, Dialect dialect);
 QString createTableStatement(const TableDef& table, Dialect dialect);
 QString createIndexStatement(const TableDef& table, const IndexDef& index);
-// Every CREATE TABLE, then every CREATE INDEX, of the declared schema.
-QStringList createStatements(Dialect dialect);
+// Every CREATE TABLE, then every CREATE INDEX, of the schema.
+QStringList createStatements(const Schema& schema, Dialect dialect);
 
 struct InitOptions {
     // A new database gets the states and municipalities; tests may leave them out.
@@ -37,10 +37,11 @@ struct InitResult {
     }
 };
 
-// Creates the missing tables, columns and indexes, ensures the parametro row carries
-// kSchemaVersion and, when uf and municipio are both empty, loads the states and municipalities.
-// Idempotent; one transaction; throws DataError (Portuguese message) and changes nothing on failure.
-InitResult initDatabase(QSqlDatabase db, const InitOptions& options = {});
+// Creates the schema's missing tables, columns and indexes; where the schema has them, ensures the
+// parametro row carries kSchemaVersion and, when uf and municipio are both empty, loads the states
+// and municipalities. Idempotent; one transaction; throws DataError (Portuguese message, naming the
+// step) and changes nothing on failure.
+InitResult initDatabase(QSqlDatabase db, const Schema& schema, const InitOptions& options = {});
 
 // Inserts many rows with multi-row statements and bound values (QDateTime converted per dialect);
 // the caller owns the transaction.

@@ -22,7 +22,7 @@ TEST(OdbcDataSource, CompanyDatabaseWorksThroughTheDriverManager)
                                          qEnvironmentVariable("BRASALIS_TEST_PG_PASSWORD"));
     EXPECT_EQ(data::dialectOf(db), data::Dialect::PostgreSQL);
     for (const char* table : {"nfe", "ent_carvao"}) data::exec(db, QString("DROP TABLE IF EXISTS %1").arg(table));
-    data::initDatabase(db);
+    data::initDatabase(db, data::companySchema());
 
     test::FakeDialogs dialogs;
     test::FixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(9, 30)));

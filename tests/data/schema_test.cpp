@@ -47,7 +47,7 @@ QStringList columnNames(const TableDef& table) {
 
 TEST_P(SchemaTest, EveryDeclaredColumnExistsAndKeepsAValueOfItsType) {
     TestDatabase t(GetParam(), Setup::TablesOnly);
-    for (const TableDef& table : schemaTables()) {
+    for (const TableDef& table : companySchema().tables) {
         SCOPED_TRACE(table.name.toStdString());
         // PostgreSQL folds the unquoted names to lower case; Qt's catalogue look-up does not.
         const QSqlRecord record =
@@ -81,9 +81,9 @@ TEST_P(SchemaTest, EveryDeclaredColumnExistsAndKeepsAValueOfItsType) {
 
 TEST_P(SchemaTest, GeneratedStatementsBuildTheSchemaThatInitExpects) {
     TestDatabase t(GetParam(), Setup::Empty);
-    for (const QString& statement : createStatements(t.dialect()))
+    for (const QString& statement : createStatements(companySchema(), t.dialect()))
         exec(t.db(), statement);
-    const InitResult result = initDatabase(t.db(), {.loadStatesAndMunicipalities = false});
+    const InitResult result = initDatabase(t.db(), companySchema(), {.loadStatesAndMunicipalities = false});
     EXPECT_EQ(result.createdTables, QStringList());
     EXPECT_EQ(result.addedColumns, QStringList());
     EXPECT_EQ(result.createdIndexes, QStringList());
@@ -91,7 +91,7 @@ TEST_P(SchemaTest, GeneratedStatementsBuildTheSchemaThatInitExpects) {
 
 TEST_P(SchemaTest, InitTwiceChangesNothingTheSecondTime) {
     TestDatabase t(GetParam());
-    const InitResult again = initDatabase(t.db());
+    const InitResult again = initDatabase(t.db(), companySchema());
     EXPECT_FALSE(again.changedSchema());
     EXPECT_FALSE(again.loadedMunicipalities);
     EXPECT_EQ(again.previousVersion, kSchemaVersion);
@@ -107,7 +107,7 @@ TEST_P(SchemaTest, UpgradeAddsMissingTableAndColumnAndKeepsRows) {
     exec(t.db(), "DROP TABLE gca");
     exec(t.db(), "UPDATE parametro SET VERSAO = ?, NOM_EMPRESA = ?", {"4.07.999", "SIDERURGICA TESTE"});
 
-    const InitResult result = initDatabase(t.db());
+    const InitResult result = initDatabase(t.db(), companySchema());
     EXPECT_EQ(result.createdTables, QStringList{"gca"});
     EXPECT_EQ(result.addedColumns, QStringList{"classe.Vlr_taxa"});
     EXPECT_TRUE(result.createdIndexes.contains("gca_lote"));
@@ -139,12 +139,12 @@ TEST_P(SchemaTest, VersionDecidesWhatInitDoes) {
         exec(t.db(), "DROP TABLE gca");
         exec(t.db(), "UPDATE parametro SET VERSAO = ?", {QString(c.stored)});
         if (!c.after) {
-            EXPECT_THROW(initDatabase(t.db()), DataError);
+            EXPECT_THROW(initDatabase(t.db(), companySchema()), DataError);
             EXPECT_EQ(scalar(t.db(), "SELECT VERSAO FROM parametro").toString(), c.stored);
             EXPECT_FALSE(t.db().tables().contains("gca")) << "nothing is changed";
             continue;
         }
-        initDatabase(t.db());
+        initDatabase(t.db(), companySchema());
         EXPECT_EQ(scalar(t.db(), "SELECT VERSAO FROM parametro").toString(), c.after);
         EXPECT_TRUE(t.db().tables().contains("gca"));
     }
@@ -177,7 +177,7 @@ TEST_P(SchemaTest, InitWaitsForAnotherWriterAndLeavesAnUpToDateDatabaseAlone) {
     });
     while (!locked)
         std::this_thread::yield();
-    EXPECT_NO_THROW(initDatabase(t.db()));
+    EXPECT_NO_THROW(initDatabase(t.db(), companySchema()));
     writer.join();
     EXPECT_EQ(scalar(watcher, "PRAGMA data_version"), before) << "nothing was written";
 }
@@ -201,7 +201,7 @@ TEST_P(SchemaTest, ConcurrentInitsLoadTheReferenceRowsOnce) {
             while (ready < 2)
                 std::this_thread::yield();
             try {
-                if (db.isOpen()) initDatabase(db);
+                if (db.isOpen()) initDatabase(db, companySchema());
             } catch (const DataError& e) {
                 failures[n] << e.message();
             }
@@ -224,7 +224,7 @@ TEST_P(SchemaTest, UpgradeGivesRowIdsToATableWithoutThem) {
     exec(t.db(), "CREATE TABLE deposito (DES_DEPOSITO VARCHAR(40))");
     exec(t.db(), "INSERT INTO deposito (DES_DEPOSITO) VALUES (?), (?)", {"GERAL", "PATIO 01"});
 
-    initDatabase(t.db(), {.loadStatesAndMunicipalities = false});
+    initDatabase(t.db(), companySchema(), {.loadStatesAndMunicipalities = false});
     exec(t.db(), "INSERT INTO deposito (DES_DEPOSITO) VALUES (?)", {"SILO 01"});
     QSqlQuery q = exec(t.db(), "SELECT id, DES_DEPOSITO FROM deposito ORDER BY DES_DEPOSITO");
     QSet<qlonglong> ids;
@@ -268,7 +268,7 @@ TEST_P(SchemaTest, ExistingStatesAreKeptAndNothingIsLoaded) {
     TestDatabase t(GetParam(), Setup::TablesOnly);
     exec(t.db(), "INSERT INTO uf (COD_UF, NOM_UF, PER_ICMS) VALUES (?, ?, ?)", {"MG", "MINAS GERAIS", 18.0});
 
-    const InitResult result = initDatabase(t.db());
+    const InitResult result = initDatabase(t.db(), companySchema());
     EXPECT_FALSE(result.loadedMunicipalities);
     EXPECT_EQ(scalar(t.db(), "SELECT COUNT(*) FROM uf").toInt(), 1);
     EXPECT_EQ(scalar(t.db(), "SELECT NOM_UF FROM uf").toString(), "MINAS GERAIS");

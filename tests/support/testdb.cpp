@@ -62,7 +62,7 @@ TestDatabase::TestDatabase(const std::string& backend, Setup setup) {
     }
     m_connections << connection;
     if (setup != Setup::Empty)
-        data::initDatabase(m_db, {.loadStatesAndMunicipalities = setup == Setup::Full});
+        data::initDatabase(m_db, data::companySchema(), {.loadStatesAndMunicipalities = setup == Setup::Full});
 }
 
 TestDatabase::~TestDatabase() {
