@@ -334,7 +334,7 @@ void ensurePgCompany(int entries) {
         {
             QSqlDatabase db = data::openDatabase(pgSource(partial), "bench-generator", benchUser(),
                                                  benchPassword(), kUnlimited);
-            data::initDatabase(db);
+            data::initDatabase(db, data::companySchema());
             generateCompany(db, entries);
             db.close();
         }
