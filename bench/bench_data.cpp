@@ -35,6 +35,7 @@ Opened& opened() {
 void BM_LocateTicket(benchmark::State& state) {
     data::Dataset& entries = opened().dm.Ent_carvao();
     std::mt19937 rng(1);
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         const int ticket = 1 + int(rng() % kEntries);
         benchmark::DoNotOptimize(entries.locate({"NRO_ENTRADA"}, {ticket}));
@@ -47,6 +48,7 @@ void BM_RawLocateTicket(benchmark::State& state) {
     std::mt19937 rng(1);
     QSqlQuery q(db);
     q.prepare("SELECT * FROM ent_carvao WHERE NRO_ENTRADA = ? AND Fato = 'EF'");
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         q.bindValue(0, 1 + int(rng() % kEntries));
         q.exec();
@@ -57,6 +59,7 @@ BENCHMARK(BM_RawLocateTicket)->Unit(benchmark::kMicrosecond);
 
 void BM_FirstLast(benchmark::State& state) {
     data::Dataset& entries = opened().dm.Ent_carvao();
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         entries.first();
         entries.last();
@@ -69,6 +72,7 @@ void BM_RawFirstLast(benchmark::State& state) {
     QSqlQuery first(db), last(db);
     first.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' ORDER BY NRO_ENTRADA LIMIT 1");
     last.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' ORDER BY NRO_ENTRADA DESC LIMIT 1");
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         first.exec();
         benchmark::DoNotOptimize(first.next());
@@ -81,6 +85,7 @@ BENCHMARK(BM_RawFirstLast)->Unit(benchmark::kMicrosecond);
 void BM_Next(benchmark::State& state) {
     data::Dataset& entries = opened().dm.Ent_carvao();
     entries.locate({"NRO_ENTRADA"}, {kEntries / 2});
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         entries.next();
         if (entries.eof()) entries.first();
@@ -93,6 +98,7 @@ void BM_RawNext(benchmark::State& state) {
     QSqlQuery q(db);
     q.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' AND NRO_ENTRADA > ? ORDER BY NRO_ENTRADA LIMIT 1");
     int current = kEntries / 2;
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         q.bindValue(0, current);
         q.exec();

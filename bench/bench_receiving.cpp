@@ -89,6 +89,7 @@ struct Window {
 
 void BM_OpenTFcompra(benchmark::State& state) {
     opened();
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         receiving::TFcompra window(*opened().context);
         benchmark::DoNotOptimize(&window);
@@ -99,6 +100,7 @@ BENCHMARK(BM_OpenTFcompra)->Unit(benchmark::kMillisecond);
 // What opening reads: the first entry and the small reference tables.
 void BM_RawOpenTFcompra(benchmark::State& state) {
     QSqlDatabase db = opened().db;
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         for (const char* sql : {"SELECT * FROM ent_carvao WHERE Fato = 'EF' ORDER BY NRO_ENTRADA LIMIT 1",
                                 "SELECT * FROM uf ORDER BY COD_UF", "SELECT * FROM cotista",
@@ -118,6 +120,7 @@ BENCHMARK(BM_RawOpenTFcompra)->Unit(benchmark::kMillisecond);
 void BM_TicketExisting(benchmark::State& state) {
     Window w;
     int i = 0;
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         w.change(i);
         w.leaveTicket(1 + (i++ * 7919) % kEntries);
@@ -129,6 +132,7 @@ BENCHMARK(BM_TicketExisting)->Unit(benchmark::kMillisecond);
 void BM_RawTicketExisting(benchmark::State& state) {
     QSqlDatabase db = opened().db;
     int i = 0, current = 1;
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         data::exec(db, "UPDATE ent_carvao SET NOM_MOTORISTA = ? WHERE NRO_ENTRADA = ? AND Fato = 'EF'",
                    {QString("MOTORISTA %1").arg(i % 100), current});
@@ -143,6 +147,7 @@ BENCHMARK(BM_RawTicketExisting)->Unit(benchmark::kMillisecond);
 void BM_TicketNew(benchmark::State& state) {
     Window w;
     static int i = 0; // new numbers across the runs of the benchmark
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         w.change(i);
         w.leaveTicket(kFirstNew + i++);
@@ -154,6 +159,7 @@ BENCHMARK(BM_TicketNew)->Unit(benchmark::kMillisecond);
 void BM_RawTicketNew(benchmark::State& state) {
     QSqlDatabase db = opened().db;
     static int i = 0; // new numbers across the runs of the benchmark
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         const int ticket = 2 * kFirstNew + i++;
         data::exec(db, "UPDATE ent_carvao SET NOM_MOTORISTA = ? WHERE NRO_ENTRADA = ? AND Fato = 'EF'",
@@ -174,6 +180,7 @@ void BM_NavigatorNext(benchmark::State& state) {
     Window w;
     w.leaveTicket(kEntries / 2);
     QToolButton* next = w.window.findChild<QToolButton*>("Next");
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state)
         next->click();
 }
@@ -182,6 +189,7 @@ BENCHMARK(BM_NavigatorNext)->Unit(benchmark::kMillisecond);
 void BM_RawNavigatorNext(benchmark::State& state) {
     QSqlDatabase db = opened().db;
     int current = kEntries / 2;
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         QSqlQuery q = data::exec(
             db, "SELECT * FROM ent_carvao WHERE Fato = 'EF' AND NRO_ENTRADA > ? ORDER BY NRO_ENTRADA LIMIT 1",

@@ -46,6 +46,7 @@ void runReport(benchmark::State& state, const QString& className, const QVariant
     const reports::ReportInput input{database(), reports::companyName(database()), periodOf(state), options,
                                      QDateTime::currentDateTime()};
     int pages = 0;
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         const reports::ReportRun run = reports::runReport(*entry, input);
         if (run.report) pages = reports::exportReport(*run.report, format, path);
@@ -75,6 +76,7 @@ void BM_RawResumo(benchmark::State& state) {
     const reports::Period period = periodOf(state);
     const QString where = " from ent_carvao, nfe where dat_nfe between ? and ? and nfe.nro_entrada = "
                           "ent_carvao.nro_entrada and ent_carvao.fato = nfe.fato and ent_carvao.fato = 'EF'";
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         readAll(
             "select count(nfe.Nro_entrada), sum(nfe.vlr_total), sum(nfe.Qtd_m3), sum(vlr_bonus * nfe.vlr_m3),"
@@ -99,6 +101,7 @@ void BM_Entrada(benchmark::State& state) {
 void BM_RawEntrada(benchmark::State& state) {
     const reports::Period period = periodOf(state);
     int rows = 0;
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state)
         rows = readAll("select nfe.*, ent_carvao.* from nfe join ent_carvao on ent_carvao.NRO_ENTRADA = "
                        "nfe.Nro_entrada and ent_carvao.Fato = nfe.Fato where nfe.dat_nfe between ? and ? "

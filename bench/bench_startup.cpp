@@ -46,6 +46,7 @@ void startup(benchmark::State& state, int entries) {
     NoPrinter printer;
     NoProcesses processes;
     platform::CurrentPrinter currentPrinter;
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         shell::TFSelEmpresa window({dialogs, clock, printer, processes, currentPrinter}, home.path());
         window.show();
@@ -68,6 +69,7 @@ BENCHMARK(BM_EnterToMainWindow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMill
 
 void BM_RawFirstRowOfEachTable(benchmark::State& state) {
     const data::DataSource source = bench::benchCompany(int(state.range(0)));
+    bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         QSqlDatabase db = data::openDatabase(source, "bench-raw", bench::benchUser(), bench::benchPassword());
         for (const char* table : {"classe",    "parametro", "vigencia_preco", "preco",

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <random>
+#include <unistd.h>
 
 namespace brasalis::bench {
 
@@ -434,6 +435,65 @@ void addDatabaseContext(int entries) {
     }
     QSqlDatabase::removeDatabase("bench-context");
     benchmark::AddCustomContext("database", text.toStdString());
+}
+
+namespace {
+
+// Fields of /proc/PID/stat after the command name: state, ppid, ... utime, stime, cutime, cstime.
+QList<QByteArray> procStat(qint64 pid) {
+    QFile file(QString("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = file.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
+}
+
+double ticksToSeconds(const QByteArray& ticks) {
+    static const double perSecond = double(sysconf(_SC_CLK_TCK));
+    return ticks.toDouble() / perSecond;
+}
+
+// The server's main process, parent of every backend; 0 when it is not on this machine.
+qint64 postmasterPid() {
+    static const qint64 pid = [] {
+        const data::DataSource source = data::DataSource::parse(pgAddress(), {});
+        if (source.host != "127.0.0.1" && source.host != "localhost") return qint64(0);
+        QSqlQuery q = data::exec(pgAdmin(), "SELECT pg_backend_pid()");
+        const QList<QByteArray> stat = q.next() ? procStat(q.value(0).toLongLong()) : QList<QByteArray>();
+        return stat.size() > 1 ? stat[1].toLongLong() : qint64(0);
+    }();
+    return pid;
+}
+
+// The main process with its ended children (their times are added to it once reaped), plus every
+// running child.
+double serverCpuSeconds() {
+    const qint64 main = postmasterPid();
+    if (main == 0) return 0;
+    const QList<QByteArray> own = procStat(main);
+    if (own.size() < 15) return 0;
+    double seconds =
+        ticksToSeconds(own[11]) + ticksToSeconds(own[12]) + ticksToSeconds(own[13]) + ticksToSeconds(own[14]);
+    const QByteArray parent = QByteArray::number(main);
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid) continue;
+        const QList<QByteArray> stat = procStat(pid);
+        if (stat.size() > 12 && stat[1] == parent)
+            seconds += ticksToSeconds(stat[11]) + ticksToSeconds(stat[12]);
+    }
+    return seconds;
+}
+
+} // namespace
+
+ServerCpu::ServerCpu(benchmark::State& state)
+    : m_state(state), m_start(benchOnPostgreSQL() ? serverCpuSeconds() : 0) {}
+
+ServerCpu::~ServerCpu() {
+    if (!benchOnPostgreSQL() || postmasterPid() == 0) return;
+    m_state.counters["srv_cpu_us"] =
+        benchmark::Counter((serverCpuSeconds() - m_start) * 1e6, benchmark::Counter::kAvgIterations);
 }
 
 double residentMegabytes() {

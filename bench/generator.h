@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <benchmark/benchmark.h>
 
 namespace brasalis::bench {
 
@@ -50,6 +51,22 @@ class BenchCompanyCopy {
 
 // Names the database and its server version in the context printed before the figures.
 void addDatabaseContext(int entries = 1000000);
+
+// On PostgreSQL the program's CPU time leaves out the server's work. This adds the server's CPU time
+// per iteration as the counter "srv_cpu_us" (microseconds): every process of the server, parallel
+// workers and background writers included, read from /proc, so only for a server on this machine
+// that nothing else uses. Construct it just before the timed loop.
+class ServerCpu {
+  public:
+    explicit ServerCpu(benchmark::State& state);
+    ~ServerCpu();
+    ServerCpu(const ServerCpu&) = delete;
+    ServerCpu& operator=(const ServerCpu&) = delete;
+
+  private:
+    benchmark::State& m_state;
+    double m_start;
+};
 
 // The resident memory of this process, in megabytes.
 double residentMegabytes();
