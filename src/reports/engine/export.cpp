@@ -2,11 +2,11 @@
 
 #include "data/database.h"
 #include "reports/engine/outputfile.h"
+#include "reports/engine/pdfwriter.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QStringConverter>
 #include <QTextStream>
 #include <algorithm>
@@ -222,35 +222,19 @@ class TextSink : public PageSink {
 
 class PdfSink : public PageSink {
   public:
-    explicit PdfSink(const QString& path) : m_file(path) {}
+    explicit PdfSink(const QString& path) : m_file(path), m_writer(m_file) {}
     void page(const Page& page) override {
-        const QPageLayout layout = a4Layout(page.sizeMm.width() > page.sizeMm.height()
-                                                ? QPageLayout::Landscape
-                                                : QPageLayout::Portrait);
-        if (!m_writer) {
-            m_writer = std::make_unique<QPdfWriter>(&m_file);
-            m_writer->setResolution(300);
-            m_writer->setPageLayout(layout);
-            m_writer->setCreator("Brasalis");
-            m_painter = std::make_unique<QPainter>(m_writer.get());
-        } else {
-            m_writer->setPageLayout(layout);
-            m_writer->newPage();
-        }
-        paintPage(*m_painter, page, m_writer->resolution() / 25.4);
+        m_writer.page(page);
         m_file.check();
     }
     void end() override {
-        if (m_painter) m_painter->end();
-        m_painter.reset();
-        m_writer.reset();
+        m_writer.finish();
         m_file.commit();
     }
 
   private:
     OutputFile m_file;
-    std::unique_ptr<QPdfWriter> m_writer;
-    std::unique_ptr<QPainter> m_painter;
+    PdfPageWriter m_writer;
 };
 
 std::unique_ptr<PageSink> sinkFor(ExportFormat format, const QString& path) {
