@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace brasalis::reports;
@@ -109,6 +112,80 @@ TEST(EngineExportTest, TextLinesKeepTheColumnsOfTheirCells) {
         page.items << margin;
         EXPECT_EQ(textLines(page), QStringList{c.expected});
     }
+}
+
+// What a PDF reader gets back from an exported file: each object found where the cross-reference
+// table puts it, and the texts each page shows, read through the fonts' character maps.
+struct PdfContent {
+    std::vector<int> misplacedObjects;  // by number; -1: no cross-reference table at startxref
+    std::vector<std::string> pageTexts; // per page, its texts sorted and joined by " | "
+};
+
+PdfContent readPdf(const QByteArray& pdf) {
+    PdfContent out;
+    const qsizetype start = pdf.lastIndexOf("startxref\n");
+    qsizetype at = pdf.mid(start + 10).split('\n').value(0).toLongLong();
+    if (start < 0 || !pdf.mid(at).startsWith("xref\n0 ")) {
+        out.misplacedObjects.push_back(-1);
+        return out;
+    }
+    const qsizetype range = at + 5; // "0 N": the table's first object and its size
+    const qsizetype entries = pdf.indexOf('\n', range) + 1;
+    const int count = pdf.mid(range, entries - range).trimmed().split(' ').value(1).toInt();
+    at = entries + 20; // past the free entry of object 0
+    for (int id = 1; id < count; ++id, at += 20) {
+        const qint64 offset = pdf.mid(at, 10).toLongLong();
+        if (!pdf.mid(offset).startsWith(QByteArray::number(id) + " 0 obj"))
+            out.misplacedObjects.push_back(id);
+    }
+    // Every stream, inflated, in file order (pages are written in page order).
+    QList<QByteArray> streams;
+    for (qsizetype s = pdf.indexOf(">>\nstream\n"); s >= 0; s = pdf.indexOf(">>\nstream\n", s)) {
+        const qsizetype begin = s + 10, end = pdf.indexOf("\nendstream", begin);
+        const QByteArray data = pdf.mid(begin, end - begin);
+        QByteArray sized(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size() * 50 + 1024), sized.data());
+        streams << qUncompress(sized + data);
+        s = end;
+    }
+    QHash<QByteArray, QString> characters; // glyph (4 hex digits) -> text
+    static const QRegularExpression pair("<([0-9A-F]{4})><([0-9A-F]+)>");
+    for (const QByteArray& s : streams)
+        if (s.contains("beginbfchar"))
+            for (const auto& m : pair.globalMatch(QString::fromLatin1(s))) {
+                QString text;
+                for (qsizetype i = 0; i + 4 <= m.captured(2).size(); i += 4)
+                    text += QChar(m.captured(2).mid(i, 4).toUShort(nullptr, 16));
+                characters.insert(m.captured(1).toLatin1(), text);
+            }
+    static const QRegularExpression shown("<([0-9A-F]*)>Tj");
+    for (const QByteArray& s : streams) {
+        if (!s.contains("BT\n")) continue;
+        QStringList texts;
+        for (const auto& m : shown.globalMatch(QString::fromLatin1(s))) {
+            QString text;
+            for (qsizetype i = 0; i + 4 <= m.captured(1).size(); i += 4)
+                text += characters.value(m.captured(1).mid(i, 4).toLatin1(), "?");
+            texts << text;
+        }
+        texts.sort();
+        out.pageTexts.push_back(texts.join(" | ").toStdString());
+    }
+    return out;
+}
+
+TEST(EngineExportTest, PdfShowsEveryTextOfItsPages) {
+    QTemporaryDir dir;
+    PageCollector pages;
+    layOut(twoPages(), pages);
+    const QString path = dir.filePath("r.pdf");
+    exportPages(pages.pages, ExportFormat::Pdf, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PdfContent pdf = readPdf(file.readAll());
+    EXPECT_EQ(pdf.misplacedObjects, std::vector<int>());
+    EXPECT_EQ(pdf.pageTexts,
+              (std::vector<std::string>{"1,50 | Ana \"A\" | PAG: 1", "1.234,50 | Açaí <b> | PAG: 2"}));
 }
 
 TEST(EngineExportTest, PdfAndPreparedReportRoundTrip) {
