@@ -20,6 +20,10 @@
 #include <random>
 #include <unistd.h>
 
+#ifdef BRASALIS_BENCH_COPY
+#include <libpq-fe.h>
+#endif
+
 namespace brasalis::bench {
 
 namespace {
@@ -57,19 +61,30 @@ struct Producer {
     QString cic, tipo, nome, uf, municipio;
 };
 
-// Writes the rows of one table. SQLite takes one prepared statement per row inside the transaction;
-// PostgreSQL would pay a round trip per row, so its rows go as literal multi-row INSERTs of a
-// thousand rows each (binding the same values costs a PREPARE per statement and is slower).
+// Writes the rows of one table. SQLite takes one prepared statement per row inside the transaction.
+// PostgreSQL would pay a round trip per row: its rows go by COPY through the driver's own connection,
+// ten thousand at a time (loading 100,000 entries took 6.5 s this way against 36 s as literal INSERTs
+// of a thousand rows, and bound values cost a PREPARE per statement besides); without the libpq
+// headers at build time, by those literal INSERTs.
 class RowWriter {
   public:
     RowWriter(const QSqlDatabase& db, const QString& table, const QStringList& columns)
-        : m_db(db), m_pg(data::dialectOf(db) == data::Dialect::PostgreSQL),
-          m_head(QString("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(", "))) {
-        if (m_pg) return;
+        : m_db(db), m_pg(data::dialectOf(db) == data::Dialect::PostgreSQL) {
+        const QString list = columns.join(", ");
+        if (m_pg) {
+#ifdef BRASALIS_BENCH_COPY
+            m_head = QString("COPY %1 (%2) FROM STDIN").arg(table, list);
+#else
+            m_head = QString("INSERT INTO %1 (%2) VALUES ").arg(table, list);
+#endif
+            return;
+        }
         m_insert = QSqlQuery(db);
-        if (!m_insert.prepare(m_head + '(' + QStringList(columns.size(), "?").join(", ") + ')'))
-            throw data::DataError(m_insert.lastError().text());
+        const QString sql = QString("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, list, QStringList(columns.size(), "?").join(", "));
+        if (!m_insert.prepare(sql)) throw data::DataError(m_insert.lastError().text());
     }
+
     void add(const QVariantList& values) {
         if (!m_pg) {
             for (int i = 0; i < values.size(); ++i)
@@ -77,47 +92,117 @@ class RowWriter {
             if (!m_insert.exec()) throw data::DataError(m_insert.lastError().text());
             return;
         }
-        m_sql += m_rows == 0 ? QStringView(u"(") : QStringView(u", (");
+#ifdef BRASALIS_BENCH_COPY
         for (int i = 0; i < values.size(); ++i) {
-            if (i) m_sql += ',';
+            if (i) m_text += '\t';
+            appendCopyText(values[i]);
+        }
+        m_text += '\n';
+        if (++m_rows == 10000) flush();
+#else
+        m_text += m_rows == 0 ? "(" : ", (";
+        for (int i = 0; i < values.size(); ++i) {
+            if (i) m_text += ',';
             appendLiteral(values[i]);
         }
-        m_sql += ')';
+        m_text += ')';
         if (++m_rows == 1000) flush();
+#endif
     }
 
     // Writes the rows still held; before the transaction commits.
     void flush() {
         if (m_rows == 0) return;
+#ifdef BRASALIS_BENCH_COPY
+        copyIn();
+#else
         QSqlQuery q(m_db);
-        if (!q.exec(m_head + m_sql)) throw data::DataError(q.lastError().text());
-        m_sql.clear();
+        if (!q.exec(m_head + QString::fromUtf8(m_text))) throw data::DataError(q.lastError().text());
+#endif
+        m_text.clear();
         m_rows = 0;
     }
 
   private:
-    // Only the types the generator writes; texts are doubled-quote escaped (standard strings).
-    void appendLiteral(const QVariant& v) {
+    // Only the types the generator writes.
+    QByteArray text(const QVariant& v) {
         switch (v.metaType().id()) {
         case QMetaType::Int:
-            m_sql += QString::number(v.toInt());
-            break;
+            return QByteArray::number(v.toInt());
         case QMetaType::Double:
-            m_sql += QString::number(v.toDouble(), 'g', 17);
-            break;
+            return QByteArray::number(v.toDouble(), 'g', 17);
         case QMetaType::QDateTime:
-            m_sql += '\'' + v.toDateTime().toString("yyyy-MM-dd HH:mm:ss") + '\'';
-            break;
+            return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8();
         default:
-            m_sql += '\'' + v.toString().replace('\'', "''") + '\'';
+            return v.toString().toUtf8();
         }
     }
+
+#ifdef BRASALIS_BENCH_COPY
+    // COPY's text format: backslash, tab and line ends escaped.
+    void appendCopyText(const QVariant& v) {
+        for (const char c : text(v)) {
+            switch (c) {
+            case '\\':
+                m_text += "\\\\";
+                break;
+            case '\t':
+                m_text += "\\t";
+                break;
+            case '\n':
+                m_text += "\\n";
+                break;
+            case '\r':
+                m_text += "\\r";
+                break;
+            default:
+                m_text += c;
+            }
+        }
+    }
+
+    void copyIn() {
+        const QVariant handle = m_db.driver()->handle();
+        const QByteArray type = handle.typeName(); // PGconn is a typedef of struct pg_conn
+        if (type != "pg_conn*" && type != "PGconn*")
+            throw data::DataError(QString("no PostgreSQL connection handle (%1)").arg(handle.typeName()));
+        PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        const auto fail = [conn](PGresult* result) {
+            const QString message = QString::fromUtf8(PQerrorMessage(conn));
+            PQclear(result);
+            while (PGresult* rest = PQgetResult(conn))
+                PQclear(rest);
+            throw data::DataError(message);
+        };
+        PGresult* result = PQexec(conn, m_head.toUtf8().constData());
+        if (PQresultStatus(result) != PGRES_COPY_IN) fail(result);
+        PQclear(result);
+        if (PQputCopyData(conn, m_text.constData(), int(m_text.size())) != 1 ||
+            PQputCopyEnd(conn, nullptr) != 1)
+            fail(nullptr);
+        result = PQgetResult(conn);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) fail(result);
+        PQclear(result);
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
+    }
+#else
+    // Texts quoted with doubled quotes (standard strings).
+    void appendLiteral(const QVariant& v) {
+        const QByteArray t = text(v);
+        const int type = v.metaType().id();
+        if (type == QMetaType::Int || type == QMetaType::Double)
+            m_text += t;
+        else
+            m_text += '\'' + QByteArray(t).replace('\'', "''") + '\'';
+    }
+#endif
 
     QSqlDatabase m_db;
     bool m_pg;
     QString m_head;
     QSqlQuery m_insert;
-    QString m_sql;
+    QByteArray m_text;
     int m_rows = 0;
 };
 
