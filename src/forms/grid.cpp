@@ -1,5 +1,7 @@
 #include "forms/grid.h"
 
+#include "data/datasetmodel.h"
+
 #include "forms/focusflow.h"
 #include "forms/guard.h"
 
@@ -18,11 +20,11 @@ DbGrid::DbGrid(data::Dataset& dataset, platform::Dialogs& dialogs, QWidget* pare
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    connect(m_model, &data::DatasetModel::errorOccurred, this, [this](const QString& m) {
+    connect(m_model, &data::GridModel::errorOccurred, this, [this](const QString& m) {
         m_refused = true;
         m_dialogs.error(m);
     });
-    connect(m_model, &data::DatasetModel::currentRowChanged, this, [this] { showCurrent(); });
+    connect(m_model, &data::GridModel::currentRowChanged, this, [this] { showCurrent(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showCurrent(); });
 }
 

@@ -2,7 +2,7 @@
 // Grids over a table object held in memory. The selected row is the table object's current row, both
 // ways; a refused move or save keeps the row current and shows the data layer's message. Keys: Insert
 // starts a new row, Escape (outside a cell being typed) cancels the row's changes.
-#include "data/datasetmodel.h"
+#include "data/gridmodel.h"
 #include "platform/dialogs.h"
 
 #include <QTableView>
@@ -21,7 +21,7 @@ class DbGrid : public QTableView {
     DbGrid(data::Dataset& dataset, platform::Dialogs& dialogs, QWidget* parent = nullptr);
 
     data::Dataset& dataset() const { return m_model->dataset(); }
-    data::DatasetModel* datasetModel() const { return m_model; }
+    data::GridModel* datasetModel() const { return m_model; }
     void setColumns(const QList<GridColumn>& columns);
     void setReadOnlyColumns(const QStringList& fields);
     // Sets each column to the width its title (as drawn) and its field's length need; returns the width
@@ -49,7 +49,7 @@ class DbGrid : public QTableView {
     platform::Dialogs& dialogs() const { return m_dialogs; }
 
   private:
-    data::DatasetModel* m_model;
+    data::GridModel* m_model;
     bool m_watched = false;
     platform::Dialogs& m_dialogs;
     bool m_syncing = false;
