@@ -386,7 +386,7 @@ class ColumnNamesTest : public ::testing::Test {
                 views.any << f->name().toLower();
             }
         }
-        for (const data::TableDef& table : data::schemaTables())
+        for (const data::TableDef& table : data::companySchema().tables)
             for (const data::ColumnDef& c : table.columns)
                 views.any << c.name.toLower();
     }
