@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -24,7 +23,7 @@ constexpr int kEm = 1000;
 
 // A number with at most two decimals and no trailing zeros: a hundredth of a point is far below
 // what paper shows, and the page streams stay short.
-void appendNumber(QByteArray& out, double value) {
+template <typename Bytes> void appendNumber(Bytes& out, double value) {
     qint64 n = std::llround(value * 100);
     char buffer[32];
     char* end = buffer + sizeof buffer;
@@ -49,7 +48,7 @@ void appendNumber(QByteArray& out, double value) {
     out.append(p, end - p);
 }
 
-void appendHex4(QByteArray& out, quint32 value) {
+template <typename Bytes> void appendHex4(Bytes& out, quint32 value) {
     static const char digits[] = "0123456789ABCDEF";
     const char hex[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
                          digits[value & 15]};
@@ -60,9 +59,9 @@ void appendHex4(QByteArray& out, quint32 value) {
 // default level shrinks only a little more, at twice the time or more.
 constexpr int kCompressionLevel = 1;
 
-QByteArray deflate(const QByteArray& data) {
+QByteArray deflate(QByteArrayView data) {
     // qCompress puts the uncompressed length before the zlib stream; PDF wants the stream alone.
-    return qCompress(data, kCompressionLevel).mid(4);
+    return qCompress(reinterpret_cast<const uchar*>(data.data()), data.size(), kCompressionLevel).mid(4);
 }
 
 quint16 u16(const QByteArray& table, qsizetype at) {
@@ -93,7 +92,12 @@ struct Font {
     std::array<qint32, 256> latin1;
     QHash<char32_t, quint32> other;
     std::vector<double> advances; // by glyph; negative when not read yet
-    std::map<quint32, char32_t> used;
+    std::vector<char32_t> used;   // by glyph: the character it first stood for; 0 when unused
+
+    void use(quint32 glyph, char32_t c) {
+        if (glyph >= used.size()) used.resize(glyph + 1, 0);
+        if (!used[glyph]) used[glyph] = c ? c : u' ';
+    }
 
     explicit Font(const QFont& font) {
         raw = QRawFont::fromFont(font);
@@ -266,12 +270,13 @@ struct PdfPageWriter::Private {
     std::vector<std::unique_ptr<Font>> fonts;
     QByteArray creator;
     // The page being written.
-    QByteArray stream;
+    std::string stream; // appends far cheaper than QByteArray's
     std::vector<const Font*> pageFonts;
     // The last font asked for, as the page items give it, and the face it resolved to.
     QFont lastFont;
     Font* lastFace = nullptr;
     std::vector<quint32> glyphs;
+    std::vector<char32_t> characters;
 
     static constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
 
@@ -297,7 +302,7 @@ struct PdfPageWriter::Private {
         write(body);
         write("\nendobj\n");
     }
-    void streamObject(int id, const QByteArray& dictionary, const QByteArray& data) {
+    void streamObject(int id, const QByteArray& dictionary, QByteArrayView data) {
         const QByteArray compressed = deflate(data);
         beginObject(id);
         write("<<" + dictionary + "/Length " + QByteArray::number(compressed.size()) +
@@ -332,8 +337,7 @@ struct PdfPageWriter::Private {
         QSizeF size = QPageSize(QPageSize::A4).sizePoints();
         if (landscape) size.transpose();
         const double pageHeight = size.height();
-        stream.clear();
-        stream.reserve(64 * 1024);
+        stream.clear(); // keeps its room for the next page
         pageFonts.clear();
         stream += "0 g 0 G 2 J ";
         appendNumber(stream, kRuleWidthMm * kPointsPerMm);
@@ -359,26 +363,40 @@ struct PdfPageWriter::Private {
         double lineX = 0, lineY = 0;
         for (const PageItem& item : page.items) {
             if (item.rule || item.text.isEmpty()) continue;
-            const QString text = fittedText(item.font, item.text, item.rect.width());
-            if (text.isEmpty()) continue;
             Font& f = face(item.font);
             double points = item.font.pointSizeF();
             if (points <= 0) points = item.font.pixelSize() * 72.0 / 300;
-            glyphs.clear();
-            double width = 0, inked = 0;
-            const qsizetype n = text.size();
-            for (qsizetype i = 0; i < n; ++i) {
-                char32_t c = text[i].unicode();
-                if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
-                    c = QChar::surrogateToUcs4(text[i].unicode(), text[++i].unicode());
-                const quint32 g = f.glyph(c);
-                glyphs.push_back(g);
-                f.used.emplace(g, c);
-                width += f.advance(g);
-                // Trailing blanks do not count when the text is aligned, as in QPainter.
-                if (!QChar::isSpace(c)) inked = width;
-            }
             const double scale = points / kEm;
+            double width = 0, inked = 0;
+            const auto shape = [&](const QString& text) {
+                glyphs.clear();
+                characters.clear();
+                width = inked = 0;
+                const qsizetype n = text.size();
+                for (qsizetype i = 0; i < n; ++i) {
+                    char32_t c = text[i].unicode();
+                    if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                        c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+                        ++i;
+                    }
+                    const quint32 g = f.glyph(c);
+                    glyphs.push_back(g);
+                    characters.push_back(c);
+                    width += f.advance(g);
+                    // Trailing blanks do not count when the text is aligned, as in QPainter.
+                    if (!QChar::isSpace(c)) inked = width;
+                }
+            };
+            shape(item.text);
+            // The layout fitted the font to the text; only a text near its cell's width may have been
+            // left to be cut here, so the others skip measuring again.
+            if (width * scale / kPointsPerMm > item.rect.width() * 0.97) {
+                const QString text = fittedText(item.font, item.text, item.rect.width());
+                if (text.size() != item.text.size()) shape(text);
+            }
+            if (glyphs.empty()) continue;
+            for (size_t i = 0; i < glyphs.size(); ++i)
+                f.use(glyphs[i], characters[i]);
             const QRectF r(item.rect.left() * kPointsPerMm, item.rect.top() * kPointsPerMm,
                            item.rect.width() * kPointsPerMm, item.rect.height() * kPointsPerMm);
             double x = r.left();
@@ -395,7 +413,7 @@ struct PdfPageWriter::Private {
             if (currentFace != &f || currentSize != points) {
                 currentFace = &f;
                 currentSize = points;
-                stream += f.resource;
+                stream.append(f.resource.constData(), size_t(f.resource.size()));
                 stream += ' ';
                 appendNumber(stream, points);
                 stream += " Tf\n";
@@ -417,7 +435,7 @@ struct PdfPageWriter::Private {
         stream += "ET\n";
 
         const int contents = allocate();
-        streamObject(contents, {}, stream);
+        streamObject(contents, {}, QByteArrayView(stream.data(), qsizetype(stream.size())));
         const int pageId = allocate();
         QByteArray body = "<</Type/Page/Parent " + QByteArray::number(kPageTree) + " 0 R/MediaBox [0 0 " +
                           QByteArray::number(size.width(), 'f', 6) + ' ' +
@@ -435,8 +453,12 @@ struct PdfPageWriter::Private {
         const int descendant = allocate(), descriptor = allocate(), program = allocate(),
                   unicode = allocate();
         std::set<quint32> glyphSet;
-        for (const auto& [g, c] : f.used)
-            glyphSet.insert(g);
+        std::vector<std::pair<quint32, char32_t>> entries;
+        for (quint32 g = 0; g < f.used.size(); ++g)
+            if (f.used[g]) {
+                glyphSet.insert(g);
+                entries.emplace_back(g, f.used[g]);
+            }
         // A subset is named with a tag of six capitals drawn from its glyphs.
         uint hash = 0;
         for (const quint32 g : glyphSet)
@@ -497,7 +519,6 @@ struct PdfPageWriter::Private {
                           "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
                           "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
                           "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
-        std::vector<std::pair<quint32, char32_t>> entries(f.used.begin(), f.used.end());
         for (size_t i = 0; i < entries.size(); i += 100) {
             const size_t end = std::min(entries.size(), i + 100);
             cmap += QByteArray::number(qulonglong(end - i)) + " beginbfchar\n";
