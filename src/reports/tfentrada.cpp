@@ -183,26 +183,27 @@ class InvoiceRows : public RowSource {
         m_row.base = &in;
         auto& v = m_row.values;
         v.fill(0);
-        const double q = in.number("Qtd_m3");
-        const double t = in.number("Vlr_total");
-        const QString producerType = in.text("TIPO_PESS_PRODUTOR").trimmed();
-        const bool mg = in.text("Cod_uf_produtor").trimmed() == QLatin1String("MG");
-        const double outros = in.number("Vrl_outros");
+        const double q = in.number(QStringLiteral("Qtd_m3"));
+        const double t = in.number(QStringLiteral("Vlr_total"));
+        const QString producerType = in.text(QStringLiteral("TIPO_PESS_PRODUTOR")).trimmed();
+        const bool mg = in.text(QStringLiteral("Cod_uf_produtor")).trimmed() == QLatin1String("MG");
+        const double outros = in.number(QStringLiteral("Vrl_outros"));
 
         if (q != 0 && producerType == QLatin1String("F") && q > 1)
-            v[CalcSocialSecurity] = m_lookups->perSegSocialFis * (q * in.number("Vlr_m3")) / 100;
+            v[CalcSocialSecurity] =
+                m_lookups->perSegSocialFis * (q * in.number(QStringLiteral("Vlr_m3"))) / 100;
 
         if (q != 0) {
-            m_row.texts = {entryEditText(EntryNetWeight, in.value("QTD_KG_CARGA")),
-                           entryEditText(EntryHumidity, in.value("PER_UMIDADE")) + "%",
-                           entryEditText(EntryDensity, in.value("Qtd_kg_m3")),
-                           entryEditText(EntryOthers, in.value("Vrl_outros"))};
-            const double entryVolume = in.number("ent_qtd_m3");
+            m_row.texts = {entryEditText(EntryNetWeight, in.value(QStringLiteral("QTD_KG_CARGA"))),
+                           entryEditText(EntryHumidity, in.value(QStringLiteral("PER_UMIDADE"))) + "%",
+                           entryEditText(EntryDensity, in.value(QStringLiteral("Qtd_kg_m3"))),
+                           entryEditText(EntryOthers, in.value(QStringLiteral("Vrl_outros")))};
+            const double entryVolume = in.number(QStringLiteral("ent_qtd_m3"));
             v[Measured] = 1;
-            v[Price] = in.number("Vlr_m3");
-            v[NetWeight] = in.number("QTD_KG_CARGA");
-            v[DensityVolume] = entryVolume * in.number("Qtd_kg_m3");
-            v[HumidityVolume] = entryVolume * in.number("PER_UMIDADE");
+            v[Price] = in.number(QStringLiteral("Vlr_m3"));
+            v[NetWeight] = in.number(QStringLiteral("QTD_KG_CARGA"));
+            v[DensityVolume] = entryVolume * in.number(QStringLiteral("Qtd_kg_m3"));
+            v[HumidityVolume] = entryVolume * in.number(QStringLiteral("PER_UMIDADE"));
             v[EntryVolume] = entryVolume;
             v[Others] = outros;
         } else {
@@ -210,36 +211,36 @@ class InvoiceRows : public RowSource {
         }
 
         // The current class tax, computed for the column and totals only: stored invoices keep theirs.
-        const double classTax = m_lookups->classTax.value(in.text("DES_CLASSE"), 0);
-        if (mg && in.text("Tipo_nf").trimmed() != QLatin1String("C")) {
+        const double classTax = m_lookups->classTax.value(in.text(QStringLiteral("DES_CLASSE")), 0);
+        if (mg && in.text(QStringLiteral("Tipo_nf")).trimmed() != QLatin1String("C")) {
             v[ForestTax] = q * classTax;
             v[ForestTaxTotal] = v[ForestTax];
         }
         if (t != 0 && mg) v[ForestTax] = q * classTax;
 
         if (t != 0 && q != 0) {
-            const QString cls = in.text("DES_CLASSE").trimmed();
+            const QString cls = in.text(QStringLiteral("DES_CLASSE")).trimmed();
             const bool native = cls == QLatin1String("Nativo") || cls == QLatin1String("NATIVO");
             v[native ? Native : Planted] = q;
             v[native ? (mg ? NativeMg : NativeOther) : (mg ? PlantedMg : PlantedOther)] = q;
         }
 
         if (t != 0) {
-            const auto quota = static_cast<qint64>(std::nearbyint(in.number("ent_num_cota")));
+            const auto quota = static_cast<qint64>(std::nearbyint(in.number(QStringLiteral("ent_num_cota"))));
             const auto holder = m_lookups->quotaHolders.constFind(quota);
             if (holder != m_lookups->quotaHolders.constEnd() && !holder->first.trimmed().isEmpty())
                 v[Commission] = holder->second * t / 100;
         }
 
         if (q > 0) {
-            if (!in.value("rpa_id").isNull()) v[Nps] = in.number("Vlr_rpa");
+            if (!in.value(QStringLiteral("rpa_id")).isNull()) v[Nps] = in.number(QStringLiteral("Vlr_rpa"));
             v[InssAutonomo] = v[Nps] * 0.2 * 0.1171;
-            v[CostPerM3] = (v[ForestTax] + v[Nps] + t + in.number("Vlr_inss") + v[Commission] +
-                            v[InssAutonomo] + outros) /
+            v[CostPerM3] = (v[ForestTax] + v[Nps] + t + in.number(QStringLiteral("Vlr_inss")) +
+                            v[Commission] + v[InssAutonomo] + outros) /
                            q;
         }
 
-        if (producerType == QLatin1String("J")) v[PisBase] = t - in.number("Vlr_icms");
+        if (producerType == QLatin1String("J")) v[PisBase] = t - in.number(QStringLiteral("Vlr_icms"));
     }
 
     std::unique_ptr<RowSource> m_invoices;
@@ -556,7 +557,8 @@ void addDetail(ReportDefinition& report) {
     text(Placa, "NRO_PLACA");
     text(Produtor, "Nom_produtor");
     items << textExpression(cell(Municipio), [](const ReportContext& c) {
-        return c.row().text("Cod_uf_produtor") + "/" + c.row().text("Nom_munic_produtor");
+        return c.row().text(QStringLiteral("Cod_uf_produtor")) + "/" +
+               c.row().text(QStringLiteral("Nom_munic_produtor"));
     });
     items << field(cell(Nfe), "Nro_nfe", {}, Qt::AlignRight | Qt::AlignVCenter);
     amount(Metragem, "Qtd_m3");
