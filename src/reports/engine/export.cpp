@@ -175,12 +175,15 @@ class TextSink : public PageSink {
             m_out << "</table>\n<hr>\n";
             break;
         case ExportFormat::Csv:
+            // A line is assembled whole and handed to the stream once.
             for (const QList<const PageItem*>& line : itemLines(page)) {
+                m_line.truncate(0); // keeps its room
                 for (qsizetype i = 0; i < line.size(); ++i) {
-                    if (i > 0) m_out << ',';
-                    writeCsvField(line.at(i)->text);
+                    if (i > 0) m_line += u',';
+                    appendCsvField(m_line, line.at(i)->text);
                 }
-                m_out << "\r\n";
+                m_line += u"\r\n";
+                m_out << m_line;
             }
             break;
         default:
@@ -199,25 +202,27 @@ class TextSink : public PageSink {
 
   private:
     // Quoted only when a comma, quote, line break or edge blank would change the field.
-    void writeCsvField(const QString& text) {
-        const bool plain = !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-                           !text.contains(u'\r') &&
-                           (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()));
-        if (plain) {
-            m_out << text;
+    static void appendCsvField(QString& line, const QString& text) {
+        bool quoted = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+        bool quotes = false;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u',' || u == u'\n' || u == u'\r') quoted = true;
+            if (u == u'"') quotes = quoted = true;
+        }
+        if (!quoted) {
+            line += text;
             return;
         }
-        m_out << '"';
-        for (const QChar c : text) {
-            if (c == u'"') m_out << '"';
-            m_out << c;
-        }
-        m_out << '"';
+        line += u'"';
+        line += quotes ? QString(text).replace(u'"', QStringLiteral("\"\"")) : text;
+        line += u'"';
     }
 
     ExportFormat m_format;
     OutputFile m_file;
     QTextStream m_out;
+    QString m_line;
 };
 
 class PdfSink : public PageSink {
