@@ -158,14 +158,22 @@ PdfContent readPdf(const QByteArray& pdf) {
                     text += QChar(m.captured(2).mid(i, 4).toUShort(nullptr, 16));
                 characters.insert(m.captured(1).toLatin1(), text);
             }
-    static const QRegularExpression shown("<([0-9A-F]*)>Tj");
+    // Each text is a literal string of two-byte glyph codes, with its escapes.
+    static const QRegularExpression shown(R"(\(((?:\\.|[^\\)])*)\)Tj)");
     for (const QByteArray& s : streams) {
         if (!s.contains("BT\n")) continue;
         QStringList texts;
         for (const auto& m : shown.globalMatch(QString::fromLatin1(s))) {
+            QByteArray codes;
+            const QString escaped = m.captured(1);
+            for (qsizetype i = 0; i < escaped.size(); ++i) {
+                QChar c = escaped[i];
+                if (c == u'\\' && ++i < escaped.size()) c = escaped[i] == u'r' ? QChar(u'\r') : escaped[i];
+                codes += char(c.unicode());
+            }
             QString text;
-            for (qsizetype i = 0; i + 4 <= m.captured(1).size(); i += 4)
-                text += characters.value(m.captured(1).mid(i, 4).toLatin1(), "?");
+            for (qsizetype i = 0; i + 2 <= codes.size(); i += 2)
+                text += characters.value(codes.mid(i, 2).toHex().toUpper(), "?");
             texts << text;
         }
         texts.sort();

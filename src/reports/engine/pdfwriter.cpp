@@ -48,6 +48,21 @@ template <typename Bytes> void appendNumber(Bytes& out, double value) {
     out.append(p, end - p);
 }
 
+// A glyph number as the two bytes of its code in a literal string: half the length of the
+// hexadecimal form. The string's own delimiters and escape, and a carriage return (which a reader
+// would take for a line end), are escaped.
+void appendGlyph(std::string& out, quint32 glyph) {
+    for (const char byte : {char((glyph >> 8) & 0xFF), char(glyph & 0xFF)}) {
+        if (byte == '(' || byte == ')' || byte == '\\')
+            out += '\\';
+        else if (byte == '\r') {
+            out += "\\r";
+            continue;
+        }
+        out += byte;
+    }
+}
+
 template <typename Bytes> void appendHex4(Bytes& out, quint32 value) {
     static const char digits[] = "0123456789ABCDEF";
     const char hex[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
@@ -425,12 +440,12 @@ struct PdfPageWriter::Private {
             appendNumber(stream, nextX - lineX);
             stream += ' ';
             appendNumber(stream, nextY - lineY);
-            stream += " Td<";
+            stream += " Td(";
             lineX = nextX;
             lineY = nextY;
             for (const quint32 g : glyphs)
-                appendHex4(stream, g);
-            stream += ">Tj\n";
+                appendGlyph(stream, g);
+            stream += ")Tj\n";
         }
         stream += "ET\n";
 
