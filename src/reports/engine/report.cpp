@@ -11,6 +11,7 @@
 #include <QTextBoundaryFinder>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace brasalis::reports {
 
@@ -238,10 +239,36 @@ Item subField(QRectF rect, QString column, QString mask, Qt::Alignment alignment
     return item;
 }
 
+namespace {
+
+// The texts a column printed lately, by the exact value: a column repeats its prices, rates and
+// zeros row after row, and formatting through the mask costs far more than a look-up. Bounded, so
+// a column of distinct amounts only keeps its last few.
+class FormattedValues {
+  public:
+    explicit FormattedValues(QString mask) : m_mask(std::move(mask)) {}
+    QString text(std::optional<double> value) {
+        if (!value) return {};
+        quint64 bits;
+        std::memcpy(&bits, &*value, sizeof bits); // exact: 0 and -0 may print differently
+        const auto it = m_texts.constFind(bits);
+        if (it != m_texts.constEnd()) return *it;
+        if (m_texts.size() >= 256) m_texts.clear();
+        return *m_texts.insert(bits, formatNumber(value, m_mask));
+    }
+
+  private:
+    QString m_mask;
+    QHash<quint64, QString> m_texts;
+};
+
+} // namespace
+
 Item expression(QRectF rect, Formula formula, QString mask, Qt::Alignment alignment) {
     Item item;
     item.rect = rect;
-    item.text = [formula, mask](const ReportContext& c) { return formatNumber(formula(c), mask); };
+    auto values = std::make_shared<FormattedValues>(std::move(mask));
+    item.text = [formula, values](const ReportContext& c) { return values->text(formula(c)); };
     item.alignment = alignment;
     return item;
 }
