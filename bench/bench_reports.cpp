@@ -46,6 +46,7 @@ void runReport(benchmark::State& state, const QString& className, const QVariant
     const reports::ReportInput input{database(), reports::companyName(database()), periodOf(state), options,
                                      QDateTime::currentDateTime()};
     int pages = 0;
+    bench::resetPeakResident(); // the peak of this report alone
     bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         const reports::ReportRun run = reports::runReport(*entry, input);
@@ -53,6 +54,7 @@ void runReport(benchmark::State& state, const QString& className, const QVariant
     }
     state.counters["pages"] = pages;
     state.counters["rss_mb"] = bench::residentMegabytes();
+    state.counters["peak_mb"] = bench::peakResidentMegabytes();
 }
 
 // Reads every row and column of a statement over the period.

@@ -581,12 +581,30 @@ ServerCpu::~ServerCpu() {
         benchmark::Counter((serverCpuSeconds() - m_start) * 1e6, benchmark::Counter::kAvgIterations);
 }
 
-double residentMegabytes() {
+namespace {
+
+double statusMegabytes(const QByteArray& field) {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
+}
+
+} // namespace
+
+double residentMegabytes() {
+    return statusMegabytes("VmRSS:");
+}
+
+void resetPeakResident() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double peakResidentMegabytes() {
+    return statusMegabytes("VmHWM:");
 }
 
 } // namespace brasalis::bench

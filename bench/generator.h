@@ -70,6 +70,9 @@ class ServerCpu {
 
 // The resident memory of this process, in megabytes.
 double residentMegabytes();
+// The highest resident memory since the last reset (Linux: /proc/self/clear_refs), in megabytes.
+void resetPeakResident();
+double peakResidentMegabytes();
 
 // Seams that say nothing, print nothing and run nothing: a benchmark times the system's own work.
 // Errors still reach the console, so a failing step is not timed as a fast one.
