@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -119,6 +120,7 @@ TEST(EngineExportTest, TextLinesKeepTheColumnsOfTheirCells) {
 struct PdfContent {
     std::vector<int> misplacedObjects;  // by number; -1: no cross-reference table at startxref
     std::vector<std::string> pageTexts; // per page, its texts sorted and joined by " | "
+    std::vector<int> pageFills;         // per page, the paths it fills
 };
 
 PdfContent readPdf(const QByteArray& pdf) {
@@ -178,6 +180,7 @@ PdfContent readPdf(const QByteArray& pdf) {
         }
         texts.sort();
         out.pageTexts.push_back(texts.join(" | ").toStdString());
+        out.pageFills.push_back(int(s.count("\nf\n")));
     }
     return out;
 }
@@ -194,6 +197,30 @@ TEST(EngineExportTest, PdfShowsEveryTextOfItsPages) {
     EXPECT_EQ(pdf.misplacedObjects, std::vector<int>());
     EXPECT_EQ(pdf.pageTexts,
               (std::vector<std::string>{"1,50 | Ana \"A\" | PAG: 1", "1.234,50 | Açaí <b> | PAG: 2"}));
+}
+
+// A face whose outlines cannot be embedded (a CFF font) still prints: its glyphs are filled paths.
+TEST(EngineExportTest, PdfDrawsTheGlyphsOfAFaceItCannotEmbed) {
+    const QFont cff("Nimbus Sans", 10);
+    const QRawFont raw = QRawFont::fromFont(cff);
+    if (!raw.isValid() || !raw.fontTable("glyf").isEmpty()) GTEST_SKIP() << "no CFF font installed";
+    Page page;
+    page.sizeMm = pageSizeMm(QPageLayout::Portrait);
+    PageItem item;
+    item.rect = QRectF(10, 10, 50, 6);
+    item.text = "12,50";
+    item.font = cff;
+    item.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    page.items << item;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.pdf");
+    exportPages({page}, ExportFormat::Pdf, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PdfContent pdf = readPdf(file.readAll());
+    EXPECT_EQ(pdf.misplacedObjects, std::vector<int>());
+    EXPECT_EQ(pdf.pageTexts, std::vector<std::string>{""});
+    EXPECT_EQ(pdf.pageFills, std::vector<int>{1});
 }
 
 TEST(EngineExportTest, PdfAndPreparedReportRoundTrip) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPageSize>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QtEndian>
 #include <algorithm>
@@ -108,6 +109,10 @@ struct Font {
     QHash<char32_t, quint32> other;
     std::vector<double> advances; // by glyph; negative when not read yet
     std::vector<char32_t> used;   // by glyph: the character it first stood for; 0 when unused
+    // Only TrueType outlines are embedded; a face of another kind (a CFF font chosen in place of a
+    // missing one) has its glyphs drawn as filled outlines instead, so the text still prints.
+    bool embeddable = false;
+    QHash<quint32, QPainterPath> outlines;
 
     void use(quint32 glyph, char32_t c) {
         if (glyph >= used.size()) used.resize(glyph + 1, 0);
@@ -119,6 +124,7 @@ struct Font {
         raw.setPixelSize(kEm);
         ascent = raw.ascent();
         descent = raw.descent();
+        embeddable = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
         latin1.fill(-1);
     }
 
@@ -286,6 +292,7 @@ struct PdfPageWriter::Private {
     QByteArray creator;
     // The page being written.
     std::string stream; // appends far cheaper than QByteArray's
+    std::string paths;  // outlines drawn for faces that cannot be embedded, after the text object
     std::vector<const Font*> pageFonts;
     // The last font asked for, as the page items give it, and the face it resolved to.
     QFont lastFont;
@@ -353,6 +360,7 @@ struct PdfPageWriter::Private {
         if (landscape) size.transpose();
         const double pageHeight = size.height();
         stream.clear(); // keeps its room for the next page
+        paths.clear();
         pageFonts.clear();
         stream += "0 g 0 G 2 J ";
         appendNumber(stream, kRuleWidthMm * kPointsPerMm);
@@ -425,6 +433,10 @@ struct PdfPageWriter::Private {
                 baseline = r.bottom() - descent;
             else if (item.alignment & Qt::AlignVCenter)
                 baseline = r.top() + (r.height() - ascent - descent) / 2 + ascent;
+            if (!f.embeddable) {
+                drawOutlines(f, scale, x, pageHeight - baseline);
+                continue;
+            }
             if (currentFace != &f || currentSize != points) {
                 currentFace = &f;
                 currentSize = points;
@@ -448,6 +460,7 @@ struct PdfPageWriter::Private {
             stream += ")Tj\n";
         }
         stream += "ET\n";
+        stream += paths;
 
         const int contents = allocate();
         streamObject(contents, {}, QByteArrayView(stream.data(), qsizetype(stream.size())));
@@ -462,6 +475,36 @@ struct PdfPageWriter::Private {
         body += ">>>>/Contents " + QByteArray::number(contents) + " 0 R>>";
         object(pageId, body);
         pages.push_back(pageId);
+    }
+
+    // The cell's glyphs as one filled path, from the pen position on its baseline (PDF coordinates).
+    void drawOutlines(Font& f, double scale, double x, double baseline) {
+        for (const quint32 g : glyphs) {
+            auto it = f.outlines.constFind(g);
+            if (it == f.outlines.constEnd()) it = f.outlines.insert(g, f.raw.pathForGlyph(g));
+            const QPainterPath& path = *it;
+            const auto point = [&](const QPainterPath::Element& e) {
+                appendNumber(paths, x + e.x * scale);
+                paths += ' ';
+                appendNumber(paths, baseline - e.y * scale);
+                paths += ' ';
+            };
+            for (int i = 0; i < path.elementCount(); ++i) {
+                const QPainterPath::Element& e = path.elementAt(i);
+                if (e.isCurveTo() && i + 2 < path.elementCount()) {
+                    point(e);
+                    point(path.elementAt(i + 1));
+                    point(path.elementAt(i + 2));
+                    paths += "c\n";
+                    i += 2;
+                } else {
+                    point(e);
+                    paths += e.isMoveTo() ? "m\n" : "l\n";
+                }
+            }
+            x += f.advance(g) * scale;
+        }
+        if (!glyphs.empty()) paths += "f\n";
     }
 
     void embed(Font& f) {
