@@ -15,10 +15,7 @@ namespace brasalis::data {
 
 namespace {
 
-struct Row {
-    qint64 id = 0; // 0: not stored yet
-    QVariantList values;
-};
+using Row = DatasetRow; // id 0: not stored yet
 
 QString errorText(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
@@ -251,6 +248,16 @@ struct Dataset::Private {
     Row buffer;                 // the row being edited or inserted
     QSet<int> changed;
     bool bof = true, eof = true;
+    const Row* shown = nullptr; // the row a look-up is computed for, when not the current one
+
+    QList<Condition> conditions; // as the window set them
+    struct Term {
+        QString sql;
+        QVariantList values;
+    };
+    QList<Term> conditionTerms; // in force since the last open() or refresh()
+    QList<Term> pendingTerms;
+    bool conditionsImpossible = false, pendingImpossible = false;
 
     struct Where {
         QStringList terms;
@@ -278,6 +285,7 @@ struct Dataset::Private {
     }
 
     const Row* currentRow() const {
+        if (shown) return shown;
         if (editing()) return &buffer;
         if (opt.keyset) return current ? &*current : nullptr;
         return index >= 0 && index < rows.size() ? &rows[index] : nullptr;
@@ -363,7 +371,54 @@ struct Dataset::Private {
                 w.values << coerce(columns[columnIndex(detailColumns[i])], v);
             }
         }
+        if (conditionsImpossible) w.impossible = true;
+        for (const Term& t : conditionTerms) {
+            w.terms << t.sql;
+            w.values << t.values;
+        }
         return w;
+    }
+
+    // A window's condition as a term with bound values; std::nullopt when it restricts nothing.
+    // `impossible` is set for a comparison with an empty value, which matches no row.
+    std::optional<Term> conditionTerm(const Condition& c, bool& impossible) const {
+        const ColumnDef* column = table->column(c.column);
+        if (!column)
+            throw DataError(QString("Coluna desconhecida na condição: %1.%2").arg(table->name, c.column));
+        const QString op = c.op.trimmed().toLower();
+        static const QStringList comparisons{"=", "<>", "<", "<=", ">", ">="};
+        const bool text = isText(column->type);
+        if (!comparisons.contains(op) && op != "like" && op != "starts with")
+            throw DataError(
+                QString("Operador desconhecido na condição sobre %1: %2").arg(column->name, c.op));
+        if (!comparisons.contains(op) && !text)
+            throw DataError(QString("O operador %1 só se aplica a colunas de texto (%2).")
+                                .arg(c.op.trimmed(), column->name));
+        // Texts are compared whole: the column's length must not cut a longer value into a match.
+        QVariant value;
+        if (text)
+            value =
+                c.value.isNull() || c.value.toString().isEmpty() ? QVariant() : QVariant(c.value.toString());
+        else
+            value = coerce(*column, c.value);
+        if (op == "starts with") {
+            if (value.isNull()) return std::nullopt;
+            // Case-sensitive on both databases, and % or _ are plain characters.
+            const QString prefix = value.toString();
+            return Term{"substr(" + column->name + ", 1, ?) = ?", {int(prefix.toUcs4().size()), prefix}};
+        }
+        if (value.isNull()) {
+            if (op == "=") return Term{column->name + " IS NULL", {}};
+            if (op == "<>") return Term{column->name + " IS NOT NULL", {}};
+            impossible = true;
+            return std::nullopt;
+        }
+        return Term{column->name + " " + (op == "like" ? QString("LIKE") : op) + " ?", {value}};
+    }
+
+    void applyConditions() {
+        conditionTerms = pendingTerms;
+        conditionsImpossible = pendingImpossible;
     }
 
     QList<Row> loadRows() {
@@ -382,10 +437,12 @@ struct Dataset::Private {
         return keyIndexes[k] < 0 ? QVariant(row.id) : row.values[keyIndexes[k]];
     }
 
-    // One indexed query: the first row after (or before) `from` in the key order.
-    std::optional<Row> fetch(bool forward, const Row* from) {
+    // One indexed query: up to `limit` rows after (or before) `from` in the key order, or from the
+    // position `offset` when there is no `from`.
+    QList<Row> fetchPage(bool forward, const Row* from, int limit, qint64 offset = 0) {
+        QList<Row> result;
         Where w = baseWhere(true);
-        if (w.impossible) return std::nullopt;
+        if (w.impossible || limit <= 0) return result;
         if (from) {
             const QString op = forward ? " > " : " < ";
             if (keyColumns.size() == 1) {
@@ -400,10 +457,22 @@ struct Dataset::Private {
         QStringList order;
         for (const QString& k : keyColumns)
             order << (forward ? k : k + " DESC");
-        Cursor query =
-            run(selectFrom() + w.sql() + " ORDER BY " + order.join(", ") + " LIMIT 1", w.values, true);
-        if (!query.next()) return std::nullopt;
-        return readRow(query);
+        QString sql =
+            selectFrom() + w.sql() + " ORDER BY " + order.join(", ") + " LIMIT " + QString::number(limit);
+        if (offset > 0) {
+            sql += " OFFSET ?";
+            w.values << offset;
+        }
+        Cursor query = run(sql, w.values, true);
+        while (query.next())
+            result << readRow(query);
+        return result;
+    }
+
+    std::optional<Row> fetch(bool forward, const Row* from) {
+        QList<Row> rows = fetchPage(forward, from, 1);
+        if (rows.isEmpty()) return std::nullopt;
+        return rows.takeFirst();
     }
 
     std::optional<Row> fetchById(qint64 id) {
@@ -716,6 +785,23 @@ const DatasetOptions& Dataset::options() const {
 QSqlDatabase Dataset::database() const {
     return d->db;
 }
+const QList<ColumnDef>& Dataset::columns() const {
+    return d->columns;
+}
+
+void Dataset::setConditions(QList<Condition> conditions) {
+    QList<Private::Term> terms;
+    bool impossible = false;
+    for (const Condition& c : conditions)
+        if (std::optional<Private::Term> t = d->conditionTerm(c, impossible)) terms << *t;
+    d->conditions = std::move(conditions);
+    d->pendingTerms = std::move(terms);
+    d->pendingImpossible = impossible;
+}
+
+QList<Condition> Dataset::conditions() const {
+    return d->conditions;
+}
 
 void Dataset::setMaster(Dataset* master, QStringList masterColumns, QStringList detailColumns) {
     if (masterColumns.size() != detailColumns.size())
@@ -750,6 +836,7 @@ void Dataset::addLookupField(const QString& name, int length, std::function<QVar
 
 void Dataset::open() {
     if (isOpen()) return;
+    d->applyConditions();
     if (d->opt.keyset) d->computeKeys();
     if (d->master) {
         // The rows wait for the first access; the columns are checked now.
@@ -798,6 +885,7 @@ bool Dataset::isOpen() const {
 void Dataset::refresh() {
     d->requireOpen();
     checkBrowseMode();
+    d->applyConditions();
     d->stale = false;
     if (d->opt.keyset) {
         if (d->current) {
@@ -1132,6 +1220,96 @@ void Dataset::checkBrowseMode() {
         cancel();
 }
 
+QList<DatasetRow> Dataset::readPage(const DatasetRow* from, int count, bool forward) {
+    if (!isOpen() || count <= 0) return {};
+    d->sync();
+    if (d->opt.keyset) return d->fetchPage(forward, from, count);
+    // Held rows: the stored ones in their order, found again by id.
+    QList<Row> stored;
+    for (const Row& r : d->rows)
+        if (r.id != 0) stored << r;
+    qsizetype start = forward ? 0 : stored.size() - 1;
+    if (from) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < stored.size() && at < 0; ++i)
+            if (stored[i].id == from->id) at = i;
+        if (at < 0) return {};
+        start = forward ? at + 1 : at - 1;
+    }
+    QList<DatasetRow> result;
+    for (qsizetype i = start; i >= 0 && i < stored.size() && result.size() < count; i += forward ? 1 : -1)
+        result << stored[i];
+    return result;
+}
+
+QList<DatasetRow> Dataset::readPageAt(qint64 offset, int count) {
+    if (!isOpen() || count <= 0) return {};
+    d->sync();
+    offset = qMax<qint64>(0, offset);
+    if (d->opt.keyset) return d->fetchPage(true, nullptr, count, offset);
+    QList<DatasetRow> result;
+    for (const Row& r : d->rows) {
+        if (r.id == 0) continue;
+        if (offset > 0) {
+            --offset;
+            continue;
+        }
+        if (result.size() == count) break;
+        result << r;
+    }
+    return result;
+}
+
+QStringList Dataset::lookupNames() const {
+    QStringList names;
+    for (const auto& f : d->fields)
+        if (f->isLookup()) names << f->name();
+    return names;
+}
+
+QVariant Dataset::lookupValue(const DatasetRow& row, const QString& lookupName) {
+    Field* f = findField(lookupName);
+    if (!f || !f->isLookup())
+        throw DataError(QString("%1: Campo calculado '%2' não encontrado.").arg(d->opt.name, lookupName));
+    if (!isOpen()) return {};
+    // The function reads the fields of "the current row": for its run, that is `row`.
+    struct Shown {
+        const Row*& slot;
+        const Row* saved;
+        ~Shown() { slot = saved; }
+    } shown{d->shown, d->shown};
+    d->shown = &row;
+    return d->lookups[f->m_index](*this);
+}
+
+qint64 Dataset::currentId() const {
+    if (!isOpen()) return 0;
+    d->sync();
+    const Row* row = d->currentRow();
+    return row ? row->id : 0;
+}
+
+bool Dataset::moveTo(qint64 id) {
+    d->requireOpen();
+    checkBrowseMode();
+    d->sync();
+    if (id <= 0) return false;
+    if (d->opt.keyset) {
+        std::optional<Row> row = d->fetchById(id);
+        if (!row) return false;
+        d->current = row;
+    } else {
+        int found = -1;
+        for (int i = 0; i < d->rows.size() && found < 0; ++i)
+            if (d->rows[i].id == id) found = i;
+        if (found < 0) return false;
+        d->index = found;
+    }
+    d->bof = d->eof = false;
+    d->moved();
+    return true;
+}
+
 int Dataset::cachedRowCount() const {
     if (d->opt.keyset || !isOpen()) return 0;
     d->sync();
@@ -1144,9 +1322,10 @@ QVariant Dataset::cachedValue(int row, const QString& column) const {
     if (row < 0 || row >= d->rows.size()) return {};
     const int c = d->columnIndex(column);
     if (c < 0) {
-        // Look-ups are computed for the current row only.
         Field* f = d->byName.value(column.toLower());
-        return f && row == d->index ? f->value() : QVariant();
+        if (!f || !f->isLookup()) return {};
+        const Row& shown = row == d->index && d->editing() ? d->buffer : d->rows[row];
+        return const_cast<Dataset*>(this)->lookupValue(shown, f->name());
     }
     if (row == d->index && d->editing()) return d->buffer.values[c];
     return d->rows[row].values[c];

@@ -18,6 +18,22 @@ class Dataset;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
+// A stored row: its id and its values in columns() order.
+struct DatasetRow {
+    qint64 id = 0;
+    QVariantList values;
+};
+
+// A condition a window sets on a table object, besides its fixed filter. Operators: "=", "<>", "<",
+// "<=", ">", ">=", "like" (the value is the pattern) and "starts with" (a case-sensitive prefix of a
+// text column; % and _ are plain characters). Values are always bound; "=" and "<>" with an empty value
+// mean IS NULL and IS NOT NULL, the other operators then match nothing.
+struct Condition {
+    QString column;
+    QString op;
+    QVariant value;
+};
+
 // A column's value as shown (display mask; dd/mm/yyyy, with the time when there is one) and as edited
 // (edit format, else the display mask).
 QString displayText(const ColumnDef& column, const QVariant& value);
@@ -76,6 +92,12 @@ class Dataset : public QObject {
     const TableDef& tableDef() const;
     const DatasetOptions& options() const;
     QSqlDatabase database() const;
+    const QList<ColumnDef>& columns() const; // the view's stored columns, in row order
+
+    // Replaces the window's conditions (checked now: an unknown column or operator throws DataError);
+    // they apply from the next open() or refresh().
+    void setConditions(QList<Condition> conditions);
+    QList<Condition> conditions() const;
 
     // Master-detail: shows only rows whose detailColumns equal the master's masterColumns;
     // follows the master's current row; an inserted row gets the master's values.
@@ -121,6 +143,20 @@ class Dataset : public QObject {
     // Ends the editing of this object and its details: posts a modified row, drops an untouched one.
     void checkBrowseMode();
 
+    // Pages for grids, read with the filter, the master link and the conditions: up to `count` stored
+    // rows after (forward) or before `from` in the key order; from == nullptr: from the start (forward)
+    // or the end (backward). Backward pages come in reverse key order. The rows are as stored (not the
+    // edited values, not a row being inserted). Both keyset and in-memory modes.
+    QList<DatasetRow> readPage(const DatasetRow* from, int count, bool forward = true);
+    QList<DatasetRow> readPageAt(qint64 offset, int count); // from that position in the key order
+    QStringList lookupNames() const;
+    // A look-up column computed for `row` (its function sees `row` as the current row while it runs).
+    QVariant lookupValue(const DatasetRow& row, const QString& lookupName);
+    qint64 currentId() const; // 0 when there is none or it is being inserted
+    // Makes the stored row with that id current, ending the editing first as moving does; false (and
+    // no move) when the view does not hold it.
+    bool moveTo(qint64 id);
+
     // Events; throw Abort to abandon the operation silently, DataError to report it.
     std::function<void(Dataset&)> afterInsert;
     std::function<void(Dataset&)> beforePost;
@@ -128,7 +164,8 @@ class Dataset : public QObject {
     std::function<void(Dataset&)> beforeDelete;
 
     // The rows held in memory (non-keyset mode), for grids: row count (a row being inserted included),
-    // value by row and column (the edited values on the current row while editing).
+    // value by row and column (the edited values on the current row while editing; look-ups computed
+    // for that row).
     int cachedRowCount() const;
     QVariant cachedValue(int row, const QString& column) const;
     int currentIndex() const; // index of the current row in memory, -1 in keyset mode or when empty
