@@ -739,7 +739,7 @@ Dataset::Dataset(QSqlDatabase db, DatasetOptions options, QObject* parent) : QOb
     d->opt = std::move(options);
     if (d->opt.name.isEmpty()) d->opt.name = d->opt.table;
     setObjectName(d->opt.name);
-    d->table = findTable(d->opt.table);
+    d->table = (d->opt.schema ? *d->opt.schema : companySchema()).table(d->opt.table);
     if (!d->table) throw DataError(QString("Tabela desconhecida: %1").arg(d->opt.table));
     if (d->opt.columns.isEmpty()) {
         d->columns = d->table->columns;

@@ -79,7 +79,8 @@ struct DatasetOptions {
     QStringList columns; // empty: every column of the table
     bool keyset = false; // navigate with keyset queries instead of holding the rows
     bool readOnly = false;
-    QStringList requiredExtra; // columns required in this view besides those of the schema
+    QStringList requiredExtra;      // columns required in this view besides those of the schema
+    const Schema* schema = nullptr; // where the table is declared; null: the company schema
 };
 
 class Dataset : public QObject {

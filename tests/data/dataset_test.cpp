@@ -4,8 +4,8 @@
 #include "data/datasetmodel.h"
 #include "data/schemaddl.h"
 
-#include "support/printers.h"
 #include "support/builders.h"
+#include "support/printers.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +446,39 @@ TEST_P(DatasetTest, OpeningChecksThatEveryColumnExists) {
     entries.open();
     EXPECT_THROW(invoices.open(), DataError);
     EXPECT_FALSE(invoices.isOpen());
+}
+
+TEST_P(DatasetTest, TableIsFoundInTheSchemaItIsGiven) {
+    ColumnDef code{"Codigo", ColumnType::Integer};
+    code.required = true;
+    const Schema other{"outra",
+                       {TableDef{"Lancamentos", {code, ColumnDef{"Historico", ColumnType::String, 30}}, {}}}};
+    exec(db(), createTableStatement(other.tables[0], t.dialect()));
+
+    DatasetOptions o;
+    o.table = "lancamentos";
+    o.schema = &other;
+    Dataset entries(db(), o);
+    entries.open();
+    entries.insert();
+    entries.setValue("Codigo", 7);
+    entries.setValue("Historico", "ABERTURA");
+    entries.post();
+    EXPECT_EQ(countRows(db(), "Lancamentos", "Codigo = 7 AND Historico = 'ABERTURA'"), 1);
+
+    // Each schema knows only its own tables.
+    for (const auto& [table, schema] :
+         {std::pair{"Lancamentos", (const Schema*)nullptr}, {"ent_carvao", &other}}) {
+        SCOPED_TRACE(table);
+        o.table = table;
+        o.schema = schema;
+        try {
+            Dataset ds(db(), o);
+            FAIL() << "found a table of another schema";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.message(), QString("Tabela desconhecida: %1").arg(table));
+        }
+    }
 }
 
 TEST_P(DatasetTest, ReadOnlyViewRefusesChanges) {
