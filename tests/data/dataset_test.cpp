@@ -449,10 +449,14 @@ TEST_P(DatasetTest, OpeningChecksThatEveryColumnExists) {
 }
 
 TEST_P(DatasetTest, TableIsFoundInTheSchemaItIsGiven) {
-    ColumnDef code{"Codigo", ColumnType::Integer};
+    ColumnDef code, history;
+    code.name = "Codigo";
+    code.type = ColumnType::Integer;
     code.required = true;
-    const Schema other{"outra",
-                       {TableDef{"Lancamentos", {code, ColumnDef{"Historico", ColumnType::String, 30}}, {}}}};
+    history.name = "Historico";
+    history.type = ColumnType::String;
+    history.length = 30;
+    const Schema other{"outra", {TableDef{"Lancamentos", {code, history}, {}}}};
     exec(db(), createTableStatement(other.tables[0], t.dialect()));
 
     DatasetOptions o;
