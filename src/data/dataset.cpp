@@ -1,5 +1,7 @@
 #include "data/dataset.h"
 
+#include "data/sql.h"
+
 #include "common/conversion.h"
 #include "common/displaymask.h"
 
@@ -219,7 +221,7 @@ class Cursor {
 struct Dataset::Private {
     Dataset* q;
     QSqlDatabase db;
-    Dialect dialect;
+    SqlDialect sql;
     DatasetOptions opt;
     const TableDef* table = nullptr;
     QList<ColumnDef> columns; // the columns of this view, in table order
@@ -227,7 +229,7 @@ struct Dataset::Private {
     QHash<QString, Field*> byName; // lower-case names
     std::vector<std::function<QVariant(Dataset&)>> lookups;
     QList<int> required;
-    QString selectList;
+    QStringList selectNames;                                                    // id, then the columns
     mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements; // prepared navigation
 
     Dataset* master = nullptr;
@@ -251,19 +253,14 @@ struct Dataset::Private {
     const Row* shown = nullptr; // the row a look-up is computed for, when not the current one
 
     QList<Condition> conditions; // as the window set them
-    struct Term {
-        QString sql;
-        QVariantList values;
-    };
-    QList<Term> conditionTerms; // in force since the last open() or refresh()
+    QList<Term> conditionTerms;  // in force since the last open() or refresh()
     QList<Term> pendingTerms;
     bool conditionsImpossible = false, pendingImpossible = false;
 
+    // The terms every read of this view carries.
     struct Where {
-        QStringList terms;
-        QVariantList values;
+        QList<Term> terms;
         bool impossible = false;
-        QString sql() const { return terms.isEmpty() ? QString() : " WHERE " + terms.join(" AND "); }
     };
 
     bool editing() const { return state == DatasetState::Edit || state == DatasetState::Insert; }
@@ -304,23 +301,20 @@ struct Dataset::Private {
 
     // Runs a statement; `keep` keeps it prepared for the next call (navigation repeats a handful of
     // statements). The cursor finishes the statement when dropped, so SQLite holds no read open.
-    Cursor run(const QString& sql, const QVariantList& values, bool keep = false) const {
+    Cursor run(const Statement& statement, bool keep = false) const {
         std::unique_ptr<QSqlQuery> owned;
         QSqlQuery* query = nullptr;
-        if (auto it = statements.find(sql); keep && it != statements.end()) {
+        if (auto it = statements.find(statement.text); keep && it != statements.end()) {
             query = it->second.get();
         } else {
             owned = std::make_unique<QSqlQuery>(db);
             owned->setForwardOnly(true);
-            if (!owned->prepare(sql)) throw DataError(errorText(owned->lastError()));
+            if (!owned->prepare(statement.text)) throw DataError(errorText(owned->lastError()));
             query = owned.get();
-            if (keep) statements[sql] = std::move(owned);
+            if (keep) statements[statement.text] = std::move(owned);
         }
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant& v = values[i];
-            query->bindValue(i, v.metaType().id() == QMetaType::QDateTime ? toDbValue(v.toDateTime(), dialect)
-                                                                          : v);
-        }
+        for (int i = 0; i < statement.values.size(); ++i)
+            query->bindValue(i, statement.values[i]); // the builder bound them for the dialect
         if (!query->exec()) {
             const QSqlError error = query->lastError();
             query->finish();
@@ -339,25 +333,31 @@ struct Dataset::Private {
         return row;
     }
 
-    QString selectFrom() const { return "SELECT " + selectList + " FROM " + table->name; }
+    // SELECT id and the columns with the view's terms, unless they match nothing.
+    std::optional<SelectBuilder> select(const Where& w) const {
+        if (w.impossible) return std::nullopt;
+        SelectBuilder b(sql, table->name);
+        b.columns(selectNames);
+        for (const Term& t : w.terms)
+            b.where(t);
+        return b;
+    }
 
     // An equality on a column fixed by the filter or the master link. Navigation keeps the planner
     // off the column's own indexes when none of them continues with the key: SQLite would otherwise
     // read and sort the whole movement kind through (Fato, DAT_ENTRADA) instead of walking the key.
-    QString fixedTerm(const QString& column, bool navigation) const {
+    Term fixedTerm(const QString& column, const QVariant& value, bool navigation) const {
         const ColumnDef* c = table->column(column);
-        if (!navigation || fixedIndexed || !c) return column + " = ?";
-        if (isText(c->type)) return "(" + column + " || '') = ?";
-        if (c->type == ColumnType::Integer || isNumber(c->type)) return "(" + column + " + 0) = ?";
-        return column + " = ?";
+        if (!navigation || fixedIndexed || !c) return equalTerm(column, value);
+        return equalTerm(sql.unindexed(column, c->type), value);
     }
 
     // The filter and the master link, values bound.
     Where baseWhere(bool navigation = false) {
         Where w;
         if (!opt.filterColumn.isEmpty()) {
-            w.terms << fixedTerm(opt.filterColumn, navigation);
-            w.values << opt.filterValue;
+            if (opt.filterValue.isNull()) w.impossible = true; // "= NULL" holds for no row
+            w.terms << fixedTerm(opt.filterColumn, opt.filterValue, navigation);
         }
         if (master) {
             if (!master->isOpen()) {
@@ -367,15 +367,12 @@ struct Dataset::Private {
             for (int i = 0; i < masterColumns.size(); ++i) {
                 const QVariant v = master->field(masterColumns[i]).value();
                 if (v.isNull()) w.impossible = true;
-                w.terms << fixedTerm(detailColumns[i], navigation);
-                w.values << coerce(columns[columnIndex(detailColumns[i])], v);
+                w.terms << fixedTerm(detailColumns[i], coerce(columns[columnIndex(detailColumns[i])], v),
+                                     navigation);
             }
         }
         if (conditionsImpossible) w.impossible = true;
-        for (const Term& t : conditionTerms) {
-            w.terms << t.sql;
-            w.values << t.values;
-        }
+        w.terms << conditionTerms;
         return w;
     }
 
@@ -385,13 +382,16 @@ struct Dataset::Private {
         const ColumnDef* column = table->column(c.column);
         if (!column)
             throw DataError(QString("Coluna desconhecida na condição: %1.%2").arg(table->name, c.column));
+        static const QHash<QString, Compare> comparisons{
+            {"=", Compare::Equal},        {"<>", Compare::NotEqual}, {"<", Compare::Less},
+            {"<=", Compare::LessOrEqual}, {">", Compare::Greater},   {">=", Compare::GreaterOrEqual},
+            {"like", Compare::Like}};
         const QString op = c.op.trimmed().toLower();
-        static const QStringList comparisons{"=", "<>", "<", "<=", ">", ">="};
         const bool text = isText(column->type);
-        if (!comparisons.contains(op) && op != "like" && op != "starts with")
+        if (!comparisons.contains(op) && op != "starts with")
             throw DataError(
                 QString("Operador desconhecido na condição sobre %1: %2").arg(column->name, c.op));
-        if (!comparisons.contains(op) && !text)
+        if ((op == "like" || op == "starts with") && !text)
             throw DataError(QString("O operador %1 só se aplica a colunas de texto (%2).")
                                 .arg(c.op.trimmed(), column->name));
         // Texts are compared whole: the column's length must not cut a longer value into a match.
@@ -403,17 +403,14 @@ struct Dataset::Private {
             value = coerce(*column, c.value);
         if (op == "starts with") {
             if (value.isNull()) return std::nullopt;
-            // Case-sensitive on both databases, and % or _ are plain characters.
-            const QString prefix = value.toString();
-            return Term{"substr(" + column->name + ", 1, ?) = ?", {int(prefix.toUcs4().size()), prefix}};
+            return sql.startsWith(column->name, value.toString());
         }
-        if (value.isNull()) {
-            if (op == "=") return Term{column->name + " IS NULL", {}};
-            if (op == "<>") return Term{column->name + " IS NOT NULL", {}};
+        const Compare compare = comparisons.value(op);
+        if (value.isNull() && compare != Compare::Equal && compare != Compare::NotEqual) {
             impossible = true;
             return std::nullopt;
         }
-        return Term{column->name + " " + (op == "like" ? QString("LIKE") : op) + " ?", {value}};
+        return comparison(column->name, compare, value);
     }
 
     void applyConditions() {
@@ -423,11 +420,9 @@ struct Dataset::Private {
 
     QList<Row> loadRows() {
         QList<Row> result;
-        const Where w = baseWhere();
-        if (w.impossible) return result;
-        QStringList order = opt.order;
-        order << kRowId;
-        Cursor query = run(selectFrom() + w.sql() + " ORDER BY " + order.join(", "), w.values, true);
+        std::optional<SelectBuilder> b = select(baseWhere());
+        if (!b) return result;
+        Cursor query = run(b->orderBy(opt.order + QStringList{kRowId}).build(), true);
         while (query.next())
             result << readRow(query);
         return result;
@@ -441,29 +436,18 @@ struct Dataset::Private {
     // position `offset` when there is no `from`.
     QList<Row> fetchPage(bool forward, const Row* from, int limit, qint64 offset = 0) {
         QList<Row> result;
-        Where w = baseWhere(true);
-        if (w.impossible || limit <= 0) return result;
+        std::optional<SelectBuilder> b = select(baseWhere(true));
+        if (!b || limit <= 0) return result;
+        const Order direction = forward ? Order::Ascending : Order::Descending;
         if (from) {
-            const QString op = forward ? " > " : " < ";
-            if (keyColumns.size() == 1) {
-                w.terms << keyColumns[0] + op + "?";
-            } else {
-                w.terms << "(" + keyColumns.join(", ") + ")" + op + "(" +
-                               QStringList(keyColumns.size(), "?").join(", ") + ")";
-            }
+            QVariantList key;
             for (int k = 0; k < keyColumns.size(); ++k)
-                w.values << keyValue(*from, k);
+                key << keyValue(*from, k);
+            b->after(keyColumns, key, direction);
+        } else {
+            b->orderBy(keyColumns, direction);
         }
-        QStringList order;
-        for (const QString& k : keyColumns)
-            order << (forward ? k : k + " DESC");
-        QString sql =
-            selectFrom() + w.sql() + " ORDER BY " + order.join(", ") + " LIMIT " + QString::number(limit);
-        if (offset > 0) {
-            sql += " OFFSET ?";
-            w.values << offset;
-        }
-        Cursor query = run(sql, w.values, true);
+        Cursor query = run(b->limit(limit).offset(offset).build(), true);
         while (query.next())
             result << readRow(query);
         return result;
@@ -476,11 +460,9 @@ struct Dataset::Private {
     }
 
     std::optional<Row> fetchById(qint64 id) {
-        Where w = baseWhere();
-        if (w.impossible) return std::nullopt;
-        w.terms << QString(kRowId) + " = ?";
-        w.values << id;
-        Cursor query = run(selectFrom() + w.sql(), w.values, true);
+        std::optional<SelectBuilder> b = select(baseWhere());
+        if (!b) return std::nullopt;
+        Cursor query = run(b->whereEqual(kRowId, id).build(), true);
         if (!query.next()) return std::nullopt;
         return readRow(query);
     }
@@ -581,19 +563,18 @@ struct Dataset::Private {
     }
 
     qint64 insertRow() {
-        QStringList names;
-        QVariantList values;
-        for (int i = 0; i < columns.size(); ++i) {
-            if (buffer.values[i].isNull()) continue;
-            names << columns[i].name;
-            values << buffer.values[i];
+        InsertBuilder b(sql, table->name);
+        for (int i = 0; i < columns.size(); ++i)
+            if (!buffer.values[i].isNull()) b.value(columns[i].name, buffer.values[i]);
+        const InsertStatement insert = b.returning(kRowId).build();
+        if (insert.newKey == NewKey::FollowUp) {
+            run(insert.statement);
+            return newKey(run(Statement{insert.keyQuery, {}}));
         }
-        const QString sql =
-            names.isEmpty()
-                ? QString("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table->name, kRowId)
-                : QString("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                      .arg(table->name, names.join(", "), QStringList(names.size(), "?").join(", "), kRowId);
-        Cursor query = run(sql, values);
+        return newKey(run(insert.statement));
+    }
+
+    qint64 newKey(Cursor&& query) const {
         if (!query.next())
             throw DataError(QString("A inclusão em %1 não devolveu o registro.").arg(table->name));
         return query.value(0).toLongLong(); // the cursor then ends the statement, so the write commits
@@ -601,16 +582,10 @@ struct Dataset::Private {
 
     void updateRow() {
         if (changed.isEmpty()) return;
-        QStringList sets;
-        QVariantList values;
-        for (int i = 0; i < columns.size(); ++i) {
-            if (!changed.contains(i)) continue;
-            sets << columns[i].name + " = ?";
-            values << buffer.values[i];
-        }
-        values << buffer.id;
-        Cursor query =
-            run(QString("UPDATE %1 SET %2 WHERE %3 = ?").arg(table->name, sets.join(", "), kRowId), values);
+        UpdateBuilder b(sql, table->name);
+        for (int i = 0; i < columns.size(); ++i)
+            if (changed.contains(i)) b.set(columns[i].name, buffer.values[i]);
+        Cursor query = run(b.whereEqual(kRowId, buffer.id).build());
         if (query.numRowsAffected() == 0)
             throw DataError(QString("O registro de %1 não existe mais: foi excluído por outro usuário.")
                                 .arg(table->name));
@@ -735,7 +710,7 @@ void Field::clear() {
 Dataset::Dataset(QSqlDatabase db, DatasetOptions options, QObject* parent) : QObject(parent), d(new Private) {
     d->q = this;
     d->db = std::move(db);
-    d->dialect = dialectOf(d->db);
+    d->sql = SqlDialect::of(d->db);
     d->opt = std::move(options);
     if (d->opt.name.isEmpty()) d->opt.name = d->opt.table;
     setObjectName(d->opt.name);
@@ -750,15 +725,14 @@ Dataset::Dataset(QSqlDatabase db, DatasetOptions options, QObject* parent) : QOb
             if (!d->table->column(name))
                 throw DataError(QString("Coluna desconhecida: %1.%2").arg(d->table->name, name));
     }
-    QStringList names{kRowId};
+    d->selectNames = QStringList{kRowId};
     for (int i = 0; i < d->columns.size(); ++i) {
         const ColumnDef& c = d->columns[i];
-        names << c.name;
+        d->selectNames << c.name;
         d->fields.push_back(std::unique_ptr<Field>(new Field(this, c, false, i)));
         d->byName.insert(c.name.toLower(), d->fields.back().get());
         if (c.required || d->opt.requiredExtra.contains(c.name, Qt::CaseInsensitive)) d->required << i;
     }
-    d->selectList = names.join(", ");
     if (!d->opt.filterColumn.isEmpty()) {
         const ColumnDef* c = d->table->column(d->opt.filterColumn);
         if (!c)
@@ -790,10 +764,10 @@ const QList<ColumnDef>& Dataset::columns() const {
 }
 
 void Dataset::setConditions(QList<Condition> conditions) {
-    QList<Private::Term> terms;
+    QList<Term> terms;
     bool impossible = false;
     for (const Condition& c : conditions)
-        if (std::optional<Private::Term> t = d->conditionTerm(c, impossible)) terms << *t;
+        if (std::optional<Term> t = d->conditionTerm(c, impossible)) terms << *t;
     d->conditions = std::move(conditions);
     d->pendingTerms = std::move(terms);
     d->pendingImpossible = impossible;
@@ -840,7 +814,7 @@ void Dataset::open() {
     if (d->opt.keyset) d->computeKeys();
     if (d->master) {
         // The rows wait for the first access; the columns are checked now.
-        d->run(d->selectFrom() + " WHERE 1 = 0", {});
+        d->run(SelectBuilder(d->sql, d->table->name).columns(d->selectNames).never().build());
         d->rows.clear();
         d->current.reset();
         d->index = -1;
@@ -1010,9 +984,9 @@ int Dataset::recordCount() const {
     if (!isOpen()) return 0;
     d->sync();
     if (!d->opt.keyset) return int(d->rows.size()) - (d->state == DatasetState::Insert ? 1 : 0);
-    const Private::Where w = d->baseWhere();
-    if (w.impossible) return 0;
-    Cursor query = d->run("SELECT COUNT(*) FROM " + d->table->name + w.sql(), w.values, true);
+    std::optional<SelectBuilder> b = d->select(d->baseWhere());
+    if (!b) return 0;
+    Cursor query = d->run(b->count().build(), true);
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -1031,19 +1005,11 @@ bool Dataset::locate(const QStringList& columns, const QVariantList& values) {
     checkBrowseMode();
     d->sync();
     if (d->opt.keyset) {
-        Private::Where w = d->baseWhere(true);
-        if (w.impossible) return false;
-        for (int i = 0; i < indexes.size(); ++i) {
-            const QString& name = d->columns[indexes[i]].name;
-            if (wanted[i].isNull()) {
-                w.terms << name + " IS NULL";
-            } else {
-                w.terms << name + " = ?";
-                w.values << wanted[i];
-            }
-        }
-        Cursor query = d->run(
-            d->selectFrom() + w.sql() + " ORDER BY " + d->keyColumns.join(", ") + " LIMIT 1", w.values, true);
+        std::optional<SelectBuilder> b = d->select(d->baseWhere(true));
+        if (!b) return false;
+        for (int i = 0; i < indexes.size(); ++i)
+            b->whereEqual(d->columns[indexes[i]].name, wanted[i]);
+        Cursor query = d->run(b->orderBy(d->keyColumns).limit(1).build(), true);
         if (!query.next()) return false;
         d->current = d->readRow(query);
     } else {
@@ -1190,7 +1156,7 @@ void Dataset::remove() {
         detail->checkBrowseMode();
     if (beforeDelete) beforeDelete(*this);
     const Row gone = d->opt.keyset ? *d->current : d->rows[d->index];
-    d->run(QString("DELETE FROM %1 WHERE %2 = ?").arg(d->table->name, kRowId), {gone.id});
+    d->run(DeleteBuilder(d->sql, d->table->name).whereEqual(kRowId, gone.id).build());
 
     const bool wasEditing = d->editing();
     d->state = DatasetState::Browse;
