@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 
 #include "data/sql.h"
+#include "data/unitofwork.h"
 
 #include "common/conversion.h"
 #include "common/displaymask.h"
@@ -562,6 +563,11 @@ struct Dataset::Private {
         return v.isNull() || (isText(columns[column].type) && v.toString().isEmpty());
     }
 
+    // A write inside a unit of work belongs to it: after a rollback this object rereads its rows.
+    void joinUnit() {
+        if (UnitOfWork* unit = UnitOfWork::active(db)) unit->touch(*q);
+    }
+
     qint64 insertRow() {
         InsertBuilder b(sql, table->name);
         for (int i = 0; i < columns.size(); ++i)
@@ -1104,6 +1110,7 @@ void Dataset::post() {
     for (int i : d->required)
         if (d->isMissing(i)) throw DataError(QString("Field '%1' must have a value").arg(d->columns[i].name));
     qint64 id = d->buffer.id;
+    d->joinUnit();
     if (d->state == DatasetState::Insert)
         id = d->insertRow();
     else
@@ -1156,6 +1163,7 @@ void Dataset::remove() {
         detail->checkBrowseMode();
     if (beforeDelete) beforeDelete(*this);
     const Row gone = d->opt.keyset ? *d->current : d->rows[d->index];
+    d->joinUnit();
     d->run(DeleteBuilder(d->sql, d->table->name).whereEqual(kRowId, gone.id).build());
 
     const bool wasEditing = d->editing();
