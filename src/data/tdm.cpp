@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <utility>
 
 namespace brasalis::data {
 
@@ -16,9 +18,6 @@ const QString kStateGuard = QStringLiteral(
 const QString kContractorGuard = QStringLiteral(
     " Não é possível excluir Empreiteiro que tem Carvoaria cadastrado. Exclua primeiro as Carvoarias.");
 const QString kDuplicateMunicipality = QStringLiteral("Já existe municipio com este nome");
-
-const QStringList kEntryLink{"NRO_ENTRADA", "Fato"};
-const QStringList kDetailLink{"Nro_entrada", "Fato"};
 
 // COD_MUNICIPIO of the first municipality of that name in the list the state table shows.
 QVariant municipalityCode(Dataset& municipalities, const QVariant& name) {
@@ -41,6 +40,160 @@ QVariant municipalityCode(const QSqlDatabase& db, const QVariant& state, const Q
 
 } // namespace
 
+// The module as a table: derived from it are the names, the data sources, the opening order and the
+// master links.
+const std::vector<TableObjectDecl>& TDm::declaration() {
+    static const std::vector<TableObjectDecl> rows = [] {
+        const QStringList entryLink{"NRO_ENTRADA", "Fato"};
+        const QStringList detailLink{"Nro_entrada", "Fato"};
+        std::vector<TableObjectDecl> r;
+        const auto add = [&r](TableObjectDecl decl) { r.push_back(std::move(decl)); };
+        add({.component = "Classe", .table = "classe", .order = {"DES_CLASSE"}, .sources = {"Ds_classe"}});
+        add({.component = "Parametro", .table = "parametro", .sources = {"Ds_parametr"}});
+        add({.component = "Vigencia_preco",
+             .table = "vigencia_preco",
+             .order = {"DAT_INICIO_VIG"},
+             .sources = {"Ds_vigencia_preco"}});
+        add({.component = "Preco",
+             .table = "preco",
+             .order = {"DAT_INICIO_VIG"},
+             .sources = {"Ds_preco"},
+             .master = "Vigencia_preco",
+             .masterColumns = {"DAT_INICIO_VIG"},
+             .detailColumns = {"DAT_INICIO_VIG"}});
+        add({.component = "UF", .table = "uf", .order = {"COD_UF"}, .sources = {"Ds_UF"}});
+        add({.component = "Municipio",
+             .table = "municipio",
+             .order = {"COD_UF", "NOM_MUNICIPIO"},
+             .sources = {"Ds_municipios"},
+             .master = "UF",
+             .masterColumns = {"COD_UF"},
+             .detailColumns = {"COD_UF"}});
+        add({.component = "Ent_carvao",
+             .table = "ent_carvao",
+             .order = entryLink,
+             .filterColumn = "Fato",
+             .filterValue = "EF",
+             .keyset = true,
+             .requiredExtra = {"DES_CLASSE", "Num_cota", "Cod_uf_produtor", "Nom_munic_produtor"},
+             .sources = {"Ds_ent_carvao"}});
+        add({.component = "Deposito", .table = "deposito", .sources = {"Ds_deposito"}});
+        add({.component = "Guia",
+             .table = "guia",
+             .order = {"COD_UF", "NRO_GUIA"},
+             .keyset = true,
+             .sources = {"Ds_Guia"}});
+        add({.component = "Cotista", .table = "cotista", .sources = {"Ds_cotista"}});
+        add({.component = "Irenda", .table = "irenda", .sources = {"Ds_Irenda"}});
+        add({.component = "IRenda_faixa",
+             .table = "irenda_faixa",
+             .order = {"Dat_referencia"},
+             .sources = {"Ds_Irenda_faixa"},
+             .master = "Irenda",
+             .masterColumns = {"Dat_referencia"},
+             .detailColumns = {"Dat_referencia"}});
+        add({.component = "RPA",
+             .table = "rpa",
+             .order = detailLink,
+             .sources = {"Ds_RPA"},
+             .master = "Ent_carvao",
+             .masterColumns = entryLink,
+             .detailColumns = detailLink});
+        add({.component = "NFE",
+             .table = "nfe",
+             .order = detailLink,
+             .filterColumn = "Fato",
+             .filterValue = "EF",
+             .requiredExtra = {"Nro_selo", "Nro_guia", "Qtd_m3", "Vlr_m3"},
+             .sources = {"Ds_NFE"},
+             .master = "Ent_carvao",
+             .masterColumns = entryLink,
+             .detailColumns = detailLink});
+        add({.component = "Recibo",
+             .table = "recibo",
+             .order = detailLink,
+             .sources = {"Ds_recibo"},
+             .master = "Ent_carvao",
+             .masterColumns = entryLink,
+             .detailColumns = detailLink});
+        add({.component = "GCA", .table = "gca", .order = {"LOTE"}, .keyset = true, .sources = {"Ds_GCA"}});
+        add({.component = "Tbest", .table = "uf", .order = {"COD_UF"}, .sources = {"dsest"}});
+        add({.component = "TbMunic",
+             .table = "municipio",
+             .order = {"COD_UF", "NOM_MUNICIPIO"},
+             .readOnly = true,
+             .sources = {"DS_munic"},
+             .master = "Tbest",
+             .masterColumns = {"COD_UF"},
+             .detailColumns = {"COD_UF"}});
+        add({.component = "tblempresa",
+             .table = "parametro",
+             .columns = {"NOM_EMPRESA"},
+             .sources = {"DS_empresa"}});
+        // Navigated in ticket order, like the entries.
+        add({.component = "Sai_Carvao",
+             .table = "ent_carvao",
+             .order = entryLink,
+             .filterColumn = "Fato",
+             .filterValue = "SC",
+             .keyset = true,
+             .requiredExtra = {"NRO_ENTRADA"},
+             .sources = {"Ds_Sai_carvao"}});
+        add({.component = "NFS",
+             .table = "nfe",
+             .order = detailLink,
+             .filterColumn = "Fato",
+             .filterValue = "SC",
+             .sources = {"Ds_NFS"},
+             .master = "Sai_Carvao",
+             .masterColumns = entryLink,
+             .detailColumns = detailLink});
+        add({.component = "Romaneio",
+             .table = "romaneio",
+             .order = detailLink,
+             .sources = {"Ds_Romaneio"},
+             .master = "Sai_Carvao",
+             .masterColumns = entryLink,
+             .detailColumns = detailLink});
+        add({.component = "TEmpreiteiros", .table = "empreteiros", .sources = {"Ds_Empreiteiros"}});
+        add({.component = "TCarvoaria",
+             .table = "carvoarias",
+             .order = {"Empreteiro"},
+             .sources = {"Ds_carvoaria"},
+             .master = "TEmpreiteiros",
+             .masterColumns = {"Codigo"},
+             .detailColumns = {"Empreteiro"}});
+        add({.component = "TNatureza",
+             .table = "Naturezas",
+             .order = {"Codigo"},
+             .sources = {"Ds_Natureza"}});
+        add({.component = "Produto", .table = "produto", .order = {"Codigo"}, .sources = {"Ds_Produto"}});
+        // The natures search window opens its own list.
+        add({.component = "qryNaturezaPesq",
+             .table = "Naturezas",
+             .order = {"Nome"},
+             .readOnly = true,
+             .sources = {"dsNaturezaPesq"},
+             .atStartup = false});
+        return r;
+    }();
+    return rows;
+}
+
+DatasetOptions TableObjectDecl::options() const {
+    DatasetOptions o;
+    o.name = component;
+    o.table = table;
+    o.filterColumn = filterColumn;
+    o.filterValue = filterValue;
+    o.order = order;
+    o.columns = columns;
+    o.keyset = keyset;
+    o.readOnly = readOnly;
+    o.requiredExtra = requiredExtra;
+    return o;
+}
+
 struct TDm::Private {
     QSqlDatabase db;
     CompanySettings settings;
@@ -49,25 +202,20 @@ struct TDm::Private {
     std::vector<std::unique_ptr<Dataset>> tables; // declared order
     QHash<QString, Dataset*> byName;              // lower-case component names
     QHash<QString, Dataset*> sources;             // lower-case data source names
-    std::unique_ptr<Dataset> naturezaPesq;
+    QHash<const Dataset*, int> leases;            // leases held, per table object
+    std::vector<TableLease> moduleLeases;         // the objects opened at start-up
+    bool closing = false;
 
-    Dataset& add(DatasetOptions options) {
-        tables.push_back(std::make_unique<Dataset>(db, std::move(options)));
-        Dataset& table = *tables.back();
-        byName.insert(table.name().toLower(), &table);
-        return table;
-    }
     Dataset& get(const char* name) { return *byName.value(QString(name).toLower()); }
 };
 
 const QStringList& TDm::tableObjectNames() {
-    static const QStringList names{"Classe",    "Parametro", "Vigencia_preco", "Preco",
-                                   "UF",        "Municipio", "Ent_carvao",     "Deposito",
-                                   "Guia",      "Cotista",   "Irenda",         "IRenda_faixa",
-                                   "RPA",       "NFE",       "Recibo",         "GCA",
-                                   "Tbest",     "TbMunic",   "tblempresa",     "Sai_Carvao",
-                                   "NFS",       "Romaneio",  "TEmpreiteiros",  "TCarvoaria",
-                                   "TNatureza", "Produto"};
+    static const QStringList names = [] {
+        QStringList r;
+        for (const TableObjectDecl& decl : declaration())
+            if (decl.atStartup) r << decl.component;
+        return r;
+    }();
     return names;
 }
 
@@ -79,98 +227,14 @@ TDm::TDm(QSqlDatabase db, CompanySettings settings, platform::Dialogs& dialogs, 
     d->dialogs = &dialogs;
     d->clock = &clock;
 
-    const auto opts = [](const char* name, const char* table, QStringList order = {}) {
-        DatasetOptions o;
-        o.name = name;
-        o.table = table;
-        o.order = std::move(order);
-        return o;
-    };
-
-    d->add(opts("Classe", "classe", {"DES_CLASSE"}));
-    d->add(opts("Parametro", "parametro"));
-    d->add(opts("Vigencia_preco", "vigencia_preco", {"DAT_INICIO_VIG"}));
-    d->add(opts("Preco", "preco", {"DAT_INICIO_VIG"}));
-    d->add(opts("UF", "uf", {"COD_UF"}));
-    d->add(opts("Municipio", "municipio", {"COD_UF", "NOM_MUNICIPIO"}));
-    {
-        DatasetOptions o = opts("Ent_carvao", "ent_carvao", kEntryLink);
-        o.filterColumn = "Fato";
-        o.filterValue = "EF";
-        o.keyset = true;
-        o.requiredExtra = {"DES_CLASSE", "Num_cota", "Cod_uf_produtor", "Nom_munic_produtor"};
-        d->add(o);
+    for (const TableObjectDecl& decl : declaration()) {
+        Dataset& table = *d->tables.emplace_back(std::make_unique<Dataset>(db, decl.options()));
+        d->byName.insert(decl.component.toLower(), &table);
+        for (const QString& source : decl.sources)
+            d->sources.insert(source.toLower(), &table);
+        if (!decl.master.isEmpty())
+            table.setMaster(d->byName.value(decl.master.toLower()), decl.masterColumns, decl.detailColumns);
     }
-    d->add(opts("Deposito", "deposito"));
-    {
-        DatasetOptions o = opts("Guia", "guia", {"COD_UF", "NRO_GUIA"});
-        o.keyset = true;
-        d->add(o);
-    }
-    d->add(opts("Cotista", "cotista"));
-    d->add(opts("Irenda", "irenda"));
-    d->add(opts("IRenda_faixa", "irenda_faixa", {"Dat_referencia"}));
-    d->add(opts("RPA", "rpa", kDetailLink));
-    {
-        DatasetOptions o = opts("NFE", "nfe", kDetailLink);
-        o.filterColumn = "Fato";
-        o.filterValue = "EF";
-        o.requiredExtra = {"Nro_selo", "Nro_guia", "Qtd_m3", "Vlr_m3"};
-        d->add(o);
-    }
-    d->add(opts("Recibo", "recibo", kDetailLink));
-    {
-        DatasetOptions o = opts("GCA", "gca", {"LOTE"});
-        o.keyset = true;
-        d->add(o);
-    }
-    d->add(opts("Tbest", "uf", {"COD_UF"}));
-    {
-        DatasetOptions o = opts("TbMunic", "municipio", {"COD_UF", "NOM_MUNICIPIO"});
-        o.readOnly = true;
-        d->add(o);
-    }
-    {
-        DatasetOptions o = opts("tblempresa", "parametro");
-        o.columns = {"NOM_EMPRESA"};
-        d->add(o);
-    }
-    {
-        // Navigated in ticket order, like the entries.
-        DatasetOptions o = opts("Sai_Carvao", "ent_carvao", kEntryLink);
-        o.filterColumn = "Fato";
-        o.filterValue = "SC";
-        o.keyset = true;
-        o.requiredExtra = {"NRO_ENTRADA"};
-        d->add(o);
-    }
-    {
-        DatasetOptions o = opts("NFS", "nfe", kDetailLink);
-        o.filterColumn = "Fato";
-        o.filterValue = "SC";
-        d->add(o);
-    }
-    d->add(opts("Romaneio", "romaneio", kDetailLink));
-    d->add(opts("TEmpreiteiros", "empreteiros"));
-    d->add(opts("TCarvoaria", "carvoarias", {"Empreteiro"}));
-    d->add(opts("TNatureza", "Naturezas", {"Codigo"}));
-    d->add(opts("Produto", "produto", {"Codigo"}));
-    {
-        DatasetOptions o = opts("qryNaturezaPesq", "Naturezas", {"Nome"});
-        o.readOnly = true;
-        d->naturezaPesq = std::make_unique<Dataset>(db, o);
-    }
-
-    Preco().setMaster(&Vigencia_preco(), {"DAT_INICIO_VIG"}, {"DAT_INICIO_VIG"});
-    Municipio().setMaster(&UF(), {"COD_UF"}, {"COD_UF"});
-    IRenda_faixa().setMaster(&Irenda(), {"Dat_referencia"}, {"Dat_referencia"});
-    RPA().setMaster(&Ent_carvao(), kEntryLink, kDetailLink);
-    NFE().setMaster(&Ent_carvao(), kEntryLink, kDetailLink);
-    Recibo().setMaster(&Ent_carvao(), kEntryLink, kDetailLink);
-    TbMunic().setMaster(&Tbest(), {"COD_UF"}, {"COD_UF"});
-    NFS().setMaster(&Sai_Carvao(), kEntryLink, kDetailLink);
-    Romaneio().setMaster(&Sai_Carvao(), kEntryLink, kDetailLink);
-    TCarvoaria().setMaster(&TEmpreiteiros(), {"Codigo"}, {"Empreteiro"});
 
     // New rows and their defaults.
     const auto newMovement = [this](const char* fato) {
@@ -295,47 +359,83 @@ TDm::TDm(QSqlDatabase db, CompanySettings settings, platform::Dialogs& dialogs, 
             return municipalityCode(t.database(), t.value("UF_MOTORISTA"), t.value("NUN_MOTORISTA"));
         });
     }
-
-    static const std::pair<const char*, const char*> sources[] = {
-        {"Ds_classe", "Classe"},
-        {"Ds_parametr", "Parametro"},
-        {"Ds_vigencia_preco", "Vigencia_preco"},
-        {"Ds_preco", "Preco"},
-        {"Ds_UF", "UF"},
-        {"Ds_municipios", "Municipio"},
-        {"Ds_ent_carvao", "Ent_carvao"},
-        {"Ds_deposito", "Deposito"},
-        {"Ds_Guia", "Guia"},
-        {"Ds_cotista", "Cotista"},
-        {"Ds_Irenda", "Irenda"},
-        {"Ds_Irenda_faixa", "IRenda_faixa"},
-        {"Ds_RPA", "RPA"},
-        {"Ds_NFE", "NFE"},
-        {"Ds_recibo", "Recibo"},
-        {"Ds_GCA", "GCA"},
-        {"dsest", "Tbest"},
-        {"DS_munic", "TbMunic"},
-        {"DS_empresa", "tblempresa"},
-        {"Ds_Sai_carvao", "Sai_Carvao"},
-        {"Ds_NFS", "NFS"},
-        {"Ds_Romaneio", "Romaneio"},
-        {"Ds_Empreiteiros", "TEmpreiteiros"},
-        {"Ds_carvoaria", "TCarvoaria"},
-        {"Ds_Natureza", "TNatureza"},
-        {"Ds_Produto", "Produto"},
-    };
-    for (const auto& [source, table] : sources)
-        d->sources.insert(QString(source).toLower(), &d->get(table));
-    d->sources.insert("dsnaturezapesq", d->naturezaPesq.get());
 }
 
-TDm::~TDm() = default;
+TDm::~TDm() {
+    // The table objects go with the module; nothing is closed one by one.
+    d->closing = true;
+    d->moduleLeases.clear();
+}
 
 void TDm::openAll(const std::function<void(const QString&)>& progress) {
     for (const QString& name : tableObjectNames()) {
         if (progress) progress(name);
-        table(name).open();
+        Dataset& t = table(name);
+        const bool held = std::any_of(d->moduleLeases.begin(), d->moduleLeases.end(),
+                                      [&t](const TableLease& l) { return &l.table() == &t; });
+        if (held)
+            t.open();
+        else
+            d->moduleLeases.push_back(lease(t));
     }
+}
+
+TableLease TDm::lease(const QString& componentName) {
+    return lease(table(componentName));
+}
+
+TableLease TDm::lease(Dataset& table) {
+    table.open();
+    ++d->leases[&table];
+    return TableLease(this, &table);
+}
+
+int TDm::leaseCount(const Dataset& table) const {
+    return d->leases.value(&table);
+}
+
+void TDm::release(Dataset* table) {
+    if (d->closing) return;
+    auto it = d->leases.find(table);
+    if (it == d->leases.end()) return;
+    if (--it.value() > 0) return;
+    d->leases.erase(it);
+    table->close();
+}
+
+TableLease::TableLease(TableLease&& other) noexcept
+    : m_dm(std::exchange(other.m_dm, nullptr)), m_table(std::exchange(other.m_table, nullptr)) {}
+
+TableLease& TableLease::operator=(TableLease&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_dm = std::exchange(other.m_dm, nullptr);
+        m_table = std::exchange(other.m_table, nullptr);
+    }
+    return *this;
+}
+
+TableLease::~TableLease() {
+    release();
+}
+
+void TableLease::release() {
+    Dataset* table = std::exchange(m_table, nullptr);
+    if (TDm* dm = m_dm.data(); dm && table) dm->release(table);
+    m_dm = nullptr;
+}
+
+void TableLease::refresh() {
+    if (!m_table || m_table->isEditing()) return;
+    m_table->refresh();
+}
+
+bool TableLease::isShared() const {
+    TDm* dm = m_dm.data();
+    if (!dm || !m_table) return false;
+    const bool moduleHolds = std::any_of(dm->d->moduleLeases.begin(), dm->d->moduleLeases.end(),
+                                         [this](const TableLease& l) { return l.m_table == m_table; });
+    return dm->leaseCount(*m_table) - (moduleHolds ? 1 : 0) > 1;
 }
 
 Dataset& TDm::table(const QString& componentName) {

@@ -30,22 +30,22 @@ QString shownTransporterType(const QString& stored) {
 
 CharcoalEntry::CharcoalEntry(data::TDm& dm) : m_dm(dm) {}
 
-// The entries start afresh, as the window's own table; the lists are shared with the other windows:
-// they are reread, never closed under them.
+// Every table object here is shared with the other windows: reread, never closed under them.
 void CharcoalEntry::openTables() {
-    m_dm.Ent_carvao().close();
-    m_dm.Ent_carvao().open();
-    for (Dataset* t : {&m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe(), &m_dm.Deposito()}) {
-        if (t->isOpen())
-            t->refresh();
-        else
-            t->open();
+    closeTables();
+    for (Dataset* t : {&m_dm.Ent_carvao(), &m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe(),
+                       &m_dm.Deposito()}) {
+        m_leases.push_back(m_dm.lease(*t));
+        m_leases.back().refresh();
     }
 }
 
-// Only the entries are this window's own; the lists stay open for the windows still using them.
 void CharcoalEntry::closeTables() {
-    m_dm.Ent_carvao().close();
+    m_leases.clear();
+}
+
+bool CharcoalEntry::entriesShared() const {
+    return !m_leases.empty() && m_leases.front().isShared();
 }
 
 QVariantList CharcoalEntry::snapshot() const {

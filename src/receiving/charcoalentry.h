@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <vector>
 
 namespace brasalis::receiving {
 
@@ -29,11 +30,13 @@ class CharcoalEntry {
     data::TDm& dm() const { return m_dm; }
     data::Dataset& entries() const { return m_dm.Ent_carvao(); }
 
-    // Fresh data for a new window: the entries are reopened (a change left pending is dropped); the
-    // states, municipalities, quota holders, classes and deposits opened or reread.
+    // Fresh data for a new window: the entries, states, municipalities, quota holders, classes and
+    // deposits are leased and reread. An entry another window is editing stays as it is.
     void openTables();
-    // Closes the entries; the shared lists stay open.
+    // Gives the leases back; the objects stay open while another holder uses them.
     void closeTables();
+    // Whether another window shows the entries too: an entry pending is then not this window's alone.
+    bool entriesShared() const;
 
     // Ends the editing of the current entry (posting its changes, dropping an untouched new one), then makes
     // the ticket's entry current in edit, inserting it with its defaults when it does not exist.
@@ -56,7 +59,8 @@ class CharcoalEntry {
   private:
     QVariantList snapshot() const;
     data::TDm& m_dm;
-    QVariantList m_newRow; // values right after the ticket step inserted the row
+    std::vector<data::TableLease> m_leases; // the entries first
+    QVariantList m_newRow;                  // values right after the ticket step inserted the row
 };
 
 } // namespace brasalis::receiving

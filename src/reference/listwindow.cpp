@@ -26,10 +26,10 @@ ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const Q
     setWindowTitle(caption);
     forms::placeWhenShown(*this);
     platform::Dialogs& dialogs = context.services.dialogs;
-    if (onCreate == Reread)
-        openFresh(table, dialogs);
-    else
-        forms::guard(dialogs, [&table] { table.open(); });
+    forms::guard(dialogs, [&] {
+        m_lease = context.dm.lease(table);
+        if (onCreate == Reread) m_lease.refresh();
+    });
 
     m_grid = new forms::DbGrid(table, dialogs, this);
     m_grid->setObjectName(QStringLiteral("DBGrid"));
@@ -59,10 +59,10 @@ ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const Q
     setFixedSize(qMin(width, forms::kLargestWindow.width()), 320);
 }
 
-
 void ListWindow::closeEvent(QCloseEvent* event) {
     m_grid->finishEditing(false);
-    forms::guard(m_context.services.dialogs, [this] { m_table->cancel(); });
+    if (!m_lease.isShared()) forms::guard(m_context.services.dialogs, [this] { m_table->cancel(); });
+    m_lease.release();
     event->accept();
 }
 

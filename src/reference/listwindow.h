@@ -8,9 +8,11 @@
 //
 // gives a fixed-size window centred on the screen with that caption, an editable grid ("DBGrid") over
 // the table object with those columns, a record navigator ("DBNavigator", eight buttons with their
-// keys) and the button "&Sair" ("BtnSair") that closes it. On creation the table object is opened
-// (with Reread, reread as well, to show what other workstations saved). On closing its unsaved changes
-// are dropped; the table object stays open for the other windows that share it.
+// keys) and the button "&Sair" ("BtnSair") that closes it. On creation the window takes a lease on the
+// table object, which opens it when closed (with Reread, the object is reread as well, to show what other
+// workstations saved). On closing the lease is given back and its unsaved changes are dropped, unless
+// another window showing the same object is still open: the pending row is then that window's too.
+#include "data/tdm.h"
 #include "forms/grid.h"
 #include "shell/appcontext.h"
 
@@ -47,6 +49,7 @@ class ListWindow : public QWidget {
   private:
     shell::AppContext& m_context;
     data::Dataset* m_table;
+    data::TableLease m_lease;
     forms::DbGrid* m_grid;
     forms::DbNavigator* m_navigator;
     QPushButton* m_exit;

@@ -25,8 +25,8 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     forms::placeWhenShown(*this);
     platform::Dialogs& dialogs = context.services.dialogs;
     forms::guard(dialogs, [this] {
-        m_tables.open();
-        m_brackets.open();
+        m_tablesLease = m_context.dm.lease(m_tables);
+        m_bracketsLease = m_context.dm.lease(m_brackets);
     });
 
     auto* navigator = new forms::DbNavigator(dialogs, this);
@@ -79,7 +79,6 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     resize(sizeHint().expandedTo(QSize(460, 420)));
 }
 
-
 // Brackets refer to their table by its reference date: the header must be stored first, and one
 // that cannot be stored keeps the user in the header.
 void TFIrenda::enterBrackets() {
@@ -98,10 +97,14 @@ void TFIrenda::leaveBrackets() {
 
 void TFIrenda::closeEvent(QCloseEvent* event) {
     m_grid->finishEditing(false);
-    forms::guard(m_context.services.dialogs, [this] {
-        m_brackets.cancel();
-        m_tables.cancel();
-    });
+    // Rows another open window is editing are left to it.
+    if (!m_tablesLease.isShared() && !m_bracketsLease.isShared())
+        forms::guard(m_context.services.dialogs, [this] {
+            m_brackets.cancel();
+            m_tables.cancel();
+        });
+    m_bracketsLease.release();
+    m_tablesLease.release();
     event->accept();
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 // The income-tax table: a reference date with its deductions and social-security rates, and its brackets.
+#include "data/tdm.h"
 #include "shell/appcontext.h"
 
 #include <QWidget>
 
 class QLineEdit;
-
-namespace brasalis::data {
-class Dataset;
-}
 
 namespace brasalis::forms {
 class DetailGrid;
@@ -31,6 +28,7 @@ class TFIrenda : public QWidget {
     shell::AppContext& m_context;
     data::Dataset& m_tables;
     data::Dataset& m_brackets;
+    data::TableLease m_tablesLease, m_bracketsLease; // shared with other windows: never closed here
     QLineEdit* m_date = nullptr;
     forms::DetailGrid* m_grid;
 };

@@ -25,8 +25,8 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     forms::placeWhenShown(*this);
     platform::Dialogs& dialogs = context.services.dialogs;
     forms::guard(dialogs, [this] {
-        m_periods.open();
-        m_bands.open();
+        m_periodsLease = m_context.dm.lease(m_periods);
+        m_bandsLease = m_context.dm.lease(m_bands);
     });
 
     m_navigator = new forms::DbNavigator(dialogs, this);
@@ -82,7 +82,6 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     m_navigator->setFocus();
 }
 
-
 void TFPreco::startNewPeriod() {
     if (!m_grid->commitEditor() || !forms::Binding::commitFocused(this)) return;
     platform::Dialogs& dialogs = m_context.services.dialogs;
@@ -121,10 +120,14 @@ void TFPreco::leaveBands() {
 
 void TFPreco::closeEvent(QCloseEvent* event) {
     m_grid->finishEditing(false);
-    forms::guard(m_context.services.dialogs, [this] {
-        m_bands.cancel();
-        m_periods.cancel();
-    });
+    // Rows another open window is editing are left to it.
+    if (!m_periodsLease.isShared() && !m_bandsLease.isShared())
+        forms::guard(m_context.services.dialogs, [this] {
+            m_bands.cancel();
+            m_periods.cancel();
+        });
+    m_bandsLease.release();
+    m_periodsLease.release();
     event->accept();
 }
 

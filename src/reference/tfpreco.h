@@ -1,16 +1,13 @@
 #pragma once
 // The charcoal price table: validity periods (date and time, humidity tolerance) with their price
 // per m3 by weight band.
+#include "data/tdm.h"
 #include "shell/appcontext.h"
 
 #include <QList>
 #include <QWidget>
 
 class QLineEdit;
-
-namespace brasalis::data {
-class Dataset;
-}
 
 namespace brasalis::forms {
 class DbNavigator;
@@ -37,6 +34,7 @@ class TFPreco : public QWidget {
     shell::AppContext& m_context;
     data::Dataset& m_periods;
     data::Dataset& m_bands;
+    data::TableLease m_periodsLease, m_bandsLease; // shared with other windows: never closed here
     forms::DbNavigator* m_navigator;
     QLineEdit* m_start;
     QList<forms::FieldEdit*> m_fields;

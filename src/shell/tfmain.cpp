@@ -58,8 +58,8 @@ TFMain::TFMain(AppContext context, QWidget* parent)
     connect(&empresa, &data::Dataset::currentChanged, this, &TFMain::updateCompanyName);
     connect(&empresa, &data::Dataset::fieldChanged, this, &TFMain::updateCompanyName);
     try {
-        empresa.close();
-        empresa.open();
+        m_company = m_context.dm.lease(empresa);
+        m_company.refresh();
     } catch (const data::DataError& e) {
         m_context.services.dialogs.error(e.message());
     }
@@ -173,7 +173,7 @@ void TFMain::closeEvent(QCloseEvent* event) {
     }
     m_closing = true;
     m_clock->stop();
-    m_context.dm.tblempresa().close();
+    m_company.release();
     event->accept();
 }
 
@@ -184,15 +184,12 @@ void TFMain::updateCompanyName() {
                                : QString());
 }
 
-// A window may have changed the company's name (the parameters window does) or closed the table.
+// A window may have changed the company's name (the parameters window does).
 void TFMain::rereadCompanyName() {
     if (m_closing) return;
-    data::Dataset& empresa = m_context.dm.tblempresa();
     try {
-        if (empresa.isOpen())
-            empresa.refresh();
-        else
-            empresa.open();
+        if (!m_company) m_company = m_context.dm.lease(m_context.dm.tblempresa());
+        m_company.refresh();
     } catch (const data::DataError& e) {
         m_context.services.dialogs.error(e.message());
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/tdm.h"
 #include "shell/appcontext.h"
 #include "shell/mainmenu.h"
 
@@ -45,6 +46,7 @@ class TFMain : public QMainWindow {
     QTimer* m_clock = nullptr;
     bool m_shown = false;
     bool m_closing = false;
+    data::TableLease m_company; // tblempresa, for the company name
 };
 
 } // namespace brasalis::shell

@@ -81,8 +81,8 @@ TFSelEmpresa::TFSelEmpresa(Services services, QString installDir, QWidget* paren
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("Progresso"));
-    m_progress->setRange(1, 21);
-    m_progress->reset();
+    m_progress->setRange(0, int(data::TDm::tableObjectNames().size()));
+    m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("Label2"));
@@ -198,11 +198,13 @@ bool TFSelEmpresa::connectCompany(const CompanyLine& line) {
 }
 
 bool TFSelEmpresa::openTables() {
-    m_progress->setRange(1, 21);
-    m_progress->reset();
-    // The bar moves once a table is open, so each step is taken at the next table's turn.
-    auto advance = [this] {
-        if (m_progress->value() < 22) m_progress->setValue(m_progress->value() + 1);
+    // One step per table object the module opens; a step is taken once its table is open, that is
+    // at the next table's turn.
+    m_progress->setRange(0, int(data::TDm::tableObjectNames().size()));
+    m_progress->setValue(0);
+    int opened = 0;
+    auto advance = [this, &opened] {
+        m_progress->setValue(++opened);
         repaint();
         QCoreApplication::processEvents();
     };

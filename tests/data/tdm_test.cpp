@@ -2,9 +2,9 @@
 #include "data/schemaddl.h"
 #include "data/tdm.h"
 
-#include "support/printers.h"
 #include "support/builders.h"
 #include "support/fakes.h"
+#include "support/printers.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +74,25 @@ TEST_P(TDmTest, OpensEveryTableObjectInTheDeclaredOrder) {
     EXPECT_NE(dm->dataSource("dsNaturezaPesq"), nullptr);
     EXPECT_EQ(dm->tblempresa().fields().size(), 1);
     EXPECT_EQ(dm->tblempresa().fields().first()->name(), "NOM_EMPRESA");
+}
+
+// Names, data sources and master links all come from the one declaration.
+TEST_P(TDmTest, TheDeclarationGivesEveryObjectItsSourcesAndMaster) {
+    open();
+    QStringList atStartup;
+    for (const TableObjectDecl& decl : TDm::declaration()) {
+        SCOPED_TRACE(decl.component.toStdString());
+        Dataset& t = dm->table(decl.component);
+        EXPECT_EQ(t.name(), decl.component);
+        EXPECT_EQ(t.isOpen(), decl.atStartup);
+        EXPECT_FALSE(decl.sources.isEmpty());
+        for (const QString& source : decl.sources)
+            EXPECT_EQ(dm->dataSource(source), &t) << source.toStdString();
+        EXPECT_EQ(t.master(), decl.master.isEmpty() ? nullptr : &dm->table(decl.master));
+        if (decl.atStartup) atStartup << decl.component;
+    }
+    EXPECT_EQ(TDm::tableObjectNames(), atStartup);
+    EXPECT_EQ(dm->dataSource("Ds_inexistente"), nullptr);
 }
 
 TEST_P(TDmTest, AnOutdatedDatabaseFailsAtTheTableThatLacksAColumn) {
@@ -414,13 +433,14 @@ TEST_P(TDmTest, MunicipalityCodesOfTheCompanyAndOfTheEntries) {
         QVariant code;
     };
     const Case cases[] = {
-        {"MG", "Parametro", 0, "CodMun", "3100001"},    {"SP", "Parametro", 0, "CodMun", "3500001"},
+        {"MG", "Parametro", 0, "CodMun", "3100001"},      {"SP", "Parametro", 0, "CodMun", "3500001"},
         {"MG", "Ent_carvao", 1, "CodMunProd", "3500001"}, {"SP", "Ent_carvao", 1, "CodMunProd", "3500001"},
         {"MG", "Ent_carvao", 1, "CodMunMot", "3100002"},  {"SP", "Ent_carvao", 1, "CodMunMot", "3100002"},
         {"SP", "Sai_Carvao", 1, "CodMunProd", "3100002"}, {"MG", "Ent_carvao", 2, "CodMunProd", QVariant()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.uf << " " << c.component << " " << c.ticket << " " << c.lookup);
+        SCOPED_TRACE(::testing::Message()
+                     << c.uf << " " << c.component << " " << c.ticket << " " << c.lookup);
         ASSERT_TRUE(dm->UF().locate({"COD_UF"}, {c.uf}));
         Dataset& table = dm->table(c.component);
         if (c.ticket) ASSERT_TRUE(table.locate({"NRO_ENTRADA"}, {c.ticket}));
@@ -458,6 +478,66 @@ TEST_P(TDmTest, DetailsFollowTheirMasters) {
     EXPECT_EQ(dm->NFE().value("Nro_nfe"), QVariant(40));
     EXPECT_EQ(dm->NFS().value("Nro_nfe"), QVariant(41));
     EXPECT_EQ(dm->NFS().recordCount(), 1);
+}
+
+// Two windows share a table object: the first to go leaves the object open with the row the other one
+// stands on, even an edited row not yet saved; the last one closes it.
+TEST_P(TDmTest, ATableObjectClosesWithItsLastLease) {
+    insertRow(db(), "classe", {{"DES_CLASSE", "ACACIA"}, {"Vlr_taxa", 1.0}});
+    insertRow(db(), "classe", {{"DES_CLASSE", "EUCALIPTO"}, {"Vlr_taxa", 2.0}});
+    dm = std::make_unique<TDm>(db(), CompanySettings{}, dialogs, clock);
+    Dataset& classes = dm->Classe();
+    EXPECT_FALSE(classes.isOpen());
+    TableLease first = dm->lease("Classe");
+    EXPECT_TRUE(classes.isOpen());
+    TableLease second = dm->lease(classes);
+    EXPECT_TRUE(first.isShared());
+    ASSERT_TRUE(classes.locate({"DES_CLASSE"}, {"EUCALIPTO"}));
+    classes.setValue("Vlr_taxa", 9.0);
+
+    first.release();
+    first.release(); // a released lease counts no more
+    EXPECT_EQ(dm->leaseCount(classes), 1);
+    EXPECT_FALSE(second.isShared());
+    ASSERT_TRUE(classes.isOpen());
+    EXPECT_EQ(classes.state(), DatasetState::Edit);
+    EXPECT_EQ(classes.value("DES_CLASSE"), QVariant("EUCALIPTO"));
+    EXPECT_EQ(classes.value("Vlr_taxa"), QVariant(9.0));
+    second.refresh(); // the row being edited is not written or dropped by a reread
+    EXPECT_EQ(classes.state(), DatasetState::Edit);
+    EXPECT_EQ(classes.value("Vlr_taxa"), QVariant(9.0));
+
+    {
+        TableLease moved = std::move(second);
+        EXPECT_FALSE(bool(second));
+        EXPECT_TRUE(classes.isOpen());
+    }
+    EXPECT_FALSE(classes.isOpen());
+    EXPECT_EQ(scalar(db(), "SELECT Vlr_taxa FROM classe WHERE DES_CLASSE = 'EUCALIPTO'").toDouble(), 2.0);
+}
+
+// What the module opened at start-up stays open whatever the windows release; a window's reread shows
+// what others saved and keeps its row.
+TEST_P(TDmTest, TheModulesOwnLeaseKeepsItsObjectsOpen) {
+    for (const char* name : {"ACACIA", "EUCALIPTO", "PINUS"})
+        insertRow(db(), "classe", {{"DES_CLASSE", name}});
+    open();
+    Dataset& classes = dm->Classe();
+    EXPECT_EQ(dm->leaseCount(classes), 1);
+    TableLease window = dm->lease("Classe");
+    EXPECT_FALSE(window.isShared()); // the module is no window
+    ASSERT_TRUE(classes.locate({"DES_CLASSE"}, {"EUCALIPTO"}));
+    insertRow(db(), "classe", {{"DES_CLASSE", "ANGICO"}});
+    window.refresh();
+    EXPECT_EQ(classes.value("DES_CLASSE"), QVariant("EUCALIPTO"));
+    EXPECT_EQ(classes.cachedRowCount(), 4);
+    window.release();
+    EXPECT_TRUE(classes.isOpen());
+    EXPECT_EQ(classes.value("DES_CLASSE"), QVariant("EUCALIPTO"));
+
+    dm->openAll(); // again: no second lease of the module
+    EXPECT_EQ(dm->leaseCount(classes), 1);
+    EXPECT_THROW(dm->lease("Inexistente"), DataError);
 }
 
 TEST_P(TDmTest, ModuleQueries) {

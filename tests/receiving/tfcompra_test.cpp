@@ -231,7 +231,8 @@ TEST_P(TFcompraTest, FieldMessages) {
     type("DAT_ENTRADA", "02/06/2026");
     type("DAT_ENTRADA", "01/06/2026");
     type("DAT_ENTRADA", "31/02/2026");
-    EXPECT_EQ(QApplication::focusWidget(), widget<QWidget>("DAT_ENTRADA")) << "a refused date keeps the cursor";
+    EXPECT_EQ(QApplication::focusWidget(), widget<QWidget>("DAT_ENTRADA"))
+        << "a refused date keeps the cursor";
     QTest::keyClick(widget("DAT_ENTRADA"), Qt::Key_Escape); // the clerk drops the typing
     click("ProdutorFisica");
     type("CIC_PRODUTOR", "11144477700");
@@ -352,9 +353,37 @@ TEST_P(TFcompraTest, ClosingAsksBeforeAbandoningTheEntry) {
     dialogs.answers.enqueue(true);
     click("Sair");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(entries().isOpen());
+    EXPECT_FALSE(entries().isEditing());
+    EXPECT_EQ(entries().field("Nom_produtor").asString(), "FULANO");
     EXPECT_EQ(stored(10, "Nom_produtor"), "FULANO");
     EXPECT_EQ(dialogs.texts(), QStringList(2, "Entrada não foi gravada. Abandona?"));
+}
+
+// Two entry windows of one workstation show the one shared entry: opening and closing the second
+// leaves the entry the first is typing, unsaved, and the first then saves it.
+TEST_P(TFcompraTest, ASecondEntryWindowLeavesTheFirstOnesUnsavedEntry) {
+    insertComplete(10, {{"Nom_produtor", "FULANO"}});
+    open();
+    type("Ticket", "10");
+    type("Nom_produtor", "CICRANO");
+    ASSERT_EQ(entries().state(), data::DatasetState::Edit);
+
+    auto second = std::make_unique<receiving::TFcompra>(*context);
+    second->show();
+    EXPECT_EQ(second->findChild<QLineEdit*>("Nom_produtor")->text(), "CICRANO");
+    second->close(); // no question: the entry is still the first window's
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(dialogs.messages, QList<Message>{});
+    ASSERT_TRUE(entries().isOpen());
+    EXPECT_EQ(entries().state(), data::DatasetState::Edit);
+    EXPECT_EQ(entries().field("Nom_produtor").asString(), "CICRANO");
+    EXPECT_EQ(stored(10, "Nom_produtor"), "FULANO");
+
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    click("Post");
+    EXPECT_EQ(dialogs.messages, QList<Message>{});
+    EXPECT_EQ(stored(10, "Nom_produtor"), "CICRANO");
 }
 
 TEST_P(TFcompraTest, SameNewTicketInTwoWindowsKeepsOneRow) {

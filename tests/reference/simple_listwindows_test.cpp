@@ -131,6 +131,42 @@ TEST_P(SimpleListWindows, ClosingDropsUnsavedChangesAndKeepsTheTableForOtherList
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// Two lists over the same table object: closing one leaves the row the other is typing, which the other
+// then saves; the last list to close drops what is left unsaved.
+TEST_P(SimpleListWindows, ClosingOneOfTwoListsKeepsTheOthersUnsavedRow) {
+    insertRow(db(), "Naturezas", {{"Codigo", "5101"}, {"Nome", "VENDA"}});
+    openModule();
+    std::unique_ptr<QWidget> first = create("TFNatureza");
+    std::unique_ptr<QWidget> second = create("TFNatureza");
+    reference::ListWindow& typing = list(*first);
+    reference::ListWindow& other = list(*second);
+    data::Dataset& naturezas = dm->TNatureza();
+    activate(typing);
+    typeInCell(*typing.grid(), 0, 1, "ALTERADA");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(naturezas.state(), data::DatasetState::Edit);
+
+    activate(other);
+    QTest::mouseClick(other.exitButton(), Qt::LeftButton);
+    EXPECT_FALSE(other.isVisible());
+    ASSERT_TRUE(naturezas.isOpen());
+    EXPECT_EQ(naturezas.state(), data::DatasetState::Edit);
+    EXPECT_EQ(naturezas.field("Nome").asString(), QStringLiteral("ALTERADA"));
+
+    activate(typing);
+    click(typing, DbNavigator::Post);
+    EXPECT_EQ(countRows(db(), "Naturezas", "Nome = ?", {"ALTERADA"}), 1);
+    typeInCell(*typing.grid(), 0, 1, "DE NOVO");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(typing.exitButton(), Qt::LeftButton);
+    EXPECT_TRUE(naturezas.isOpen()); // the module's own
+    EXPECT_EQ(naturezas.state(), data::DatasetState::Browse);
+    EXPECT_EQ(naturezas.field("Nome").asString(), QStringLiteral("ALTERADA"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
+}
+
 TEST_P(SimpleListWindows, DepositsAreRereadOnCreationAndStayOpenAfterClosing) {
     openModule();
     data::Dataset& deposito = dm->Deposito();

@@ -268,7 +268,8 @@ TEST_P(StartupDatabase, OpensTheMainWindowOverTheChosenCompany) {
     EXPECT_EQ(seen.panelVersion, QStringLiteral("Versão Atual: 4.08.030"));
     EXPECT_EQ(seen.panelDate, QStringLiteral("Segunda-feira, 01 de junho de 2026"));
     EXPECT_EQ(seen.panelTime, QStringLiteral("14:05:09"));
-    EXPECT_EQ(seen.progress, 21);
+    EXPECT_EQ(seen.progress, data::TDm::tableObjectNames().size()); // every table object counted
+    EXPECT_EQ(s.child<QProgressBar>("Progresso")->maximum(), seen.progress);
     EXPECT_EQ(seen.status, QString());
     EXPECT_EQ(seen.menuBar, (QStringList{"&Arquivos", "&Tabela de preços", "&Cotistas", "Com&pra de Carvão",
                                          "Venda de Carvão", "&IBAMA/IEF", "&Relatórios de Entrada",
