@@ -1,6 +1,7 @@
 #include "forms/grid.h"
 
 #include "data/datasetmodel.h"
+#include "data/keysetmodel.h"
 
 #include "forms/focusflow.h"
 #include "forms/guard.h"
@@ -13,7 +14,10 @@
 namespace brasalis::forms {
 
 DbGrid::DbGrid(data::Dataset& dataset, platform::Dialogs& dialogs, QWidget* parent)
-    : QTableView(parent), m_model(new data::DatasetModel(dataset, this)), m_dialogs(dialogs) {
+    : QTableView(parent),
+      m_model(dataset.options().keyset ? static_cast<data::GridModel*>(new data::KeysetModel(dataset, this))
+                                       : new data::DatasetModel(dataset, this)),
+      m_dialogs(dialogs) {
     setModel(m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

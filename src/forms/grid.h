@@ -1,7 +1,8 @@
 #pragma once
-// Grids over a table object held in memory. The selected row is the table object's current row, both
-// ways; a refused move or save keeps the row current and shows the data layer's message. Keys: Insert
-// starts a new row, Escape (outside a cell being typed) cancels the row's changes.
+// Grids over a table object: its rows held in memory (DatasetModel, editable in place), or read by
+// keyset around the rows shown (KeysetModel, for the large tables). The selected row is the table
+// object's current row, both ways; a refused move or save keeps the row current and shows the data layer's
+// message. Keys: Insert starts a new row, Escape (outside a cell being typed) cancels the row's changes.
 #include "data/gridmodel.h"
 #include "platform/dialogs.h"
 
@@ -22,6 +23,7 @@ class DbGrid : public QTableView {
 
     data::Dataset& dataset() const { return m_model->dataset(); }
     data::GridModel* datasetModel() const { return m_model; }
+    // Throws DataError for an unknown field on a keyset table object.
     void setColumns(const QList<GridColumn>& columns);
     void setReadOnlyColumns(const QStringList& fields);
     // Sets each column to the width its title (as drawn) and its field's length need; returns the width
