@@ -70,6 +70,10 @@ void BM_RawPageDown(benchmark::State& state) {
     q.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' AND NRO_ENTRADA > ? ORDER BY NRO_ENTRADA LIMIT " +
               QString::number(kPage));
     QVariant last = kEntries / 2;
+    q.bindValue(0, last);
+    q.exec();
+    const int columns = q.record().count();
+    const int key = q.record().indexOf("NRO_ENTRADA");
     bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         q.bindValue(0, last);
@@ -77,9 +81,9 @@ void BM_RawPageDown(benchmark::State& state) {
         int rows = 0;
         while (q.next()) {
             ++rows;
-            for (int c = 0; c < q.record().count(); ++c)
+            for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
-            last = q.value("NRO_ENTRADA");
+            last = q.value(key);
         }
         if (rows < kPage) last = kEntries / 2;
     }
@@ -104,12 +108,15 @@ void BM_RawJump(benchmark::State& state) {
     q.prepare("SELECT * FROM ent_carvao WHERE Fato = 'EF' ORDER BY NRO_ENTRADA LIMIT " +
               QString::number(kPage) + " OFFSET ?");
     std::mt19937 rng(1);
+    q.bindValue(0, 0);
+    q.exec();
+    const int columns = q.record().count();
     bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         q.bindValue(0, int(rng() % (kEntries - kPage)));
         q.exec();
         while (q.next())
-            for (int c = 0; c < q.record().count(); ++c)
+            for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
     }
 }
