@@ -1,8 +1,9 @@
 #pragma once
 // Grids over a table object: its rows held in memory (DatasetModel, editable in place), or read by
 // keyset around the rows shown (KeysetModel, for the large tables). The selected row is the table
-// object's current row, both ways; a refused move or save keeps the row current and shows the data layer's
-// message. Keys: Insert starts a new row, Escape (outside a cell being typed) cancels the row's changes.
+// object's current row, both ways; a refused move or save keeps the row current and shows the data
+// layer's message. Keys: Insert starts a new row, Escape (outside a cell being typed) cancels the
+// row's changes.
 #include "data/gridmodel.h"
 #include "platform/dialogs.h"
 
