@@ -194,6 +194,7 @@ class TextSink : public PageSink {
         }
         m_file.check();
     }
+    bool drawsTexts() const override { return false; }
     void end() override {
         if (m_format == ExportFormat::Html) m_out << "</body></html>\n";
         m_out.flush();

@@ -493,7 +493,8 @@ class Layouter : public ReportContext {
   public:
     Layouter(const ReportDefinition& report, PageSink& sink, int knownPageCount)
         : m_report(report), m_sink(sink), m_pageCount(knownPageCount),
-          m_printedAt(report.printedAt.isValid() ? report.printedAt : QDateTime::currentDateTime()) {
+          m_printedAt(report.printedAt.isValid() ? report.printedAt : QDateTime::currentDateTime()),
+          m_fitsFonts(sink.drawsTexts()) {
         m_size = pageSizeMm(report.orientation);
         m_bottom = m_size.height() - report.marginsMm.bottom();
         for (const Band& band : report.bands)
@@ -660,7 +661,7 @@ class Layouter : public ReportContext {
             if (item.bold) out.font.setBold(true);
             if (!item.rule && item.text) {
                 out.text = item.text(*this);
-                out.font = fittedFont(out.font, out.text, out.rect.width());
+                if (m_fitsFonts) out.font = fittedFont(out.font, out.text, out.rect.width());
             }
             m_page.items.append(std::move(out));
         }
@@ -707,6 +708,7 @@ class Layouter : public ReportContext {
     PageSink& m_sink;
     int m_pageCount;
     QDateTime m_printedAt;
+    bool m_fitsFonts;
     QSizeF m_size;
     double m_bottom = 0, m_footerHeight = 0, m_y = 0;
     bool m_bodyPrinted = false;
@@ -726,6 +728,7 @@ class Layouter : public ReportContext {
 class CountingSink : public PageSink {
   public:
     void page(const Page&) override {}
+    bool drawsTexts() const override { return false; }
 };
 
 } // namespace

@@ -192,6 +192,9 @@ class PageSink {
     virtual void begin(const ReportDefinition& report) { Q_UNUSED(report) }
     virtual void page(const Page& page) = 0;
     virtual void end() {}
+    // Whether the sink draws the texts; one that only writes them (text, HTML, CSV, counting the
+    // pages) is spared fitting each text's font to its cell.
+    virtual bool drawsTexts() const { return true; }
 };
 
 // A4 in millimetres.
