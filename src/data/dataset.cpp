@@ -430,7 +430,8 @@ struct Dataset::Private {
     }
 
     QVariant keyValue(const Row& row, int k) const {
-        return keyIndexes[k] < 0 ? QVariant(row.id) : row.values[keyIndexes[k]];
+        return keyIndexes[k] < 0 ? QVariant(row.id)
+                                 : row.values.value(keyIndexes[k]); // a grid may hand in a short row
     }
 
     // One indexed query: up to `limit` rows after (or before) `from` in the key order, or from the
@@ -1298,7 +1299,8 @@ QVariant Dataset::cachedValue(int row, const QString& column) const {
     if (c < 0) {
         Field* f = d->byName.value(column.toLower());
         if (!f || !f->isLookup()) return {};
-        const Row& shown = row == d->index && d->editing() ? d->buffer : d->rows[row];
+        // A copy: the look-up may read other table objects, which must not pull the row from under it.
+        const Row shown = row == d->index && d->editing() ? d->buffer : d->rows[row];
         return const_cast<Dataset*>(this)->lookupValue(shown, f->name());
     }
     if (row == d->index && d->editing()) return d->buffer.values[c];
