@@ -3,6 +3,7 @@
 // the raw keyset (or offset) query reading the same rows.
 #include "generator.h"
 
+#include "common/localtime.h"
 #include "data/keysetmodel.h"
 #include "data/tdm.h"
 #include "platform/clock.h"
@@ -125,6 +126,7 @@ BENCHMARK(BM_RawJump)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    common::pinLocalTimeZone(); // as the programs do
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     bench::addDatabaseContext(kEntries); // generates the company outside the timings

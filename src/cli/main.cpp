@@ -2,6 +2,7 @@
 #include "cli/cli.h"
 
 #include "common/inifile.h"
+#include "common/localtime.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -51,6 +52,7 @@ void keepSeriousQtMessages(QtMsgType type, const QMessageLogContext&, const QStr
 } // namespace
 
 int main(int argc, char** argv) {
+    common::pinLocalTimeZone();
     // A windowless platform, ready for printing reports to PDF on a server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(keepSeriousQtMessages);

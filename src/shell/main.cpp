@@ -1,4 +1,5 @@
 // The desktop program: the company selection window is the main form; closing it ends the run.
+#include "common/localtime.h"
 #include "receiving/registration.h"
 #include "reference/registration.h"
 #include "reports/registration.h"
@@ -9,6 +10,7 @@
 using namespace brasalis;
 
 int main(int argc, char** argv) {
+    common::pinLocalTimeZone();
     QApplication app(argc, argv);
     reference::registerWindows();
     receiving::registerWindows();
