@@ -7,39 +7,6 @@
 
 namespace brasalis::data {
 
-namespace {
-
-const QString kEntryGuard =
-    QStringLiteral("Entrada não pode ser excluida") + "\n" + "Exite nota fiscal para entrada";
-const QString kExitGuard =
-    QStringLiteral("Saida não pode ser excluida") + "\n" + "Exite nota fiscal para entrada";
-const QString kStateGuard = QStringLiteral(
-    " Não é possível excluir estado que tem municipio cadastrado. Exclua primeiro os municipios.");
-const QString kContractorGuard = QStringLiteral(
-    " Não é possível excluir Empreiteiro que tem Carvoaria cadastrado. Exclua primeiro as Carvoarias.");
-const QString kDuplicateMunicipality = QStringLiteral("Já existe municipio com este nome");
-
-// COD_MUNICIPIO of the first municipality of that name in the list the state table shows.
-QVariant municipalityCode(Dataset& municipalities, const QVariant& name) {
-    if (name.isNull()) return {};
-    const QString wanted = name.toString();
-    for (int row = 0; row < municipalities.cachedRowCount(); ++row)
-        if (municipalities.cachedValue(row, "NOM_MUNICIPIO").toString() == wanted)
-            return municipalities.cachedValue(row, "COD_MUNICIPIO");
-    return {};
-}
-
-// COD_MUNICIPIO of the municipality of that state and name: an entry shows the codes of its own
-// municipalities whatever state the state table stands on.
-QVariant municipalityCode(const QSqlDatabase& db, const QVariant& state, const QVariant& name) {
-    if (state.isNull() || name.isNull()) return {};
-    QSqlQuery q = exec(db, "SELECT COD_MUNICIPIO FROM municipio WHERE COD_UF = ? AND NOM_MUNICIPIO = ?",
-                       {state.toString(), name.toString()});
-    return q.next() ? q.value(0) : QVariant();
-}
-
-} // namespace
-
 // The module as a table: derived from it are the names, the data sources, the opening order and the
 // master links.
 const std::vector<TableObjectDecl>& TDm::declaration() {
@@ -236,129 +203,9 @@ TDm::TDm(QSqlDatabase db, CompanySettings settings, platform::Dialogs& dialogs, 
             table.setMaster(d->byName.value(decl.master.toLower()), decl.masterColumns, decl.detailColumns);
     }
 
-    // New rows and their defaults.
-    const auto newMovement = [this](const char* fato) {
-        return [this, fato](Dataset& t) {
-            t.setValue("Fato", fato);
-            t.setValue("Dat_nf_avulsa", d->clock->today().startOfDay());
-            t.setValue("QTD_M3_AVULSA", 0.0);
-            t.setValue("Cod_aut_desmate", "0");
-            t.setValue("Nom_cotista", " ");
-            for (const char* c : {"Vlr_Ree_tx_florestal", "VLR_Ree_ICMS", "Vlr_carga", "QTD_KG_CARGA",
-                                  "Qtd_kg_m3", "VLR_M3", "Vlr_cota"})
-                t.setValue(c, 0.0);
-            t.setValue("DES_CLASSE", "EUCALIPTO");
-            t.setValue("NRO_PLACA", "   -");
-            t.setValue("NRO_NF_AVULSA", "0");
-            for (const char* c : {"VLR_NF_AVULSA", "VLR_ICMS_AVULSA", "QTD_KG_BRUTO", "QTD_M3", "PER_UMIDADE",
-                                  "QTD_KG_TARA", "VLR_BONUS"})
-                t.setValue(c, 0.0);
-            t.setValue("DES_DEPOSITO", "GERAL");
-            t.setValue("END_PAIS_MOTORISTA", "BRASIL");
-            t.setValue("END_PAIS_COD_MOTORISTA", "1058");
-            t.setValue("END_PAIS_PRODUTOR", "BRASIL");
-            t.setValue("END_PAIS_COD_PRODUTOR", "1058");
-        };
-    };
-    Ent_carvao().afterInsert = newMovement("EF");
-    Sai_Carvao().afterInsert = newMovement("SC");
-
     // Every window sees the stored values.
     Ent_carvao().afterPost = [](Dataset& t) { t.refresh(); };
     Sai_Carvao().afterPost = [](Dataset& t) { t.refresh(); };
-
-    const auto invoiceGuard = [this](QString message) {
-        return [this, message](Dataset& t) {
-            QSqlQuery q = exec(d->db, "SELECT 1 FROM nfe WHERE Nro_entrada = ? AND Fato = ? LIMIT 1",
-                               {t.value("NRO_ENTRADA"), t.value("Fato")});
-            if (!q.next()) return;
-            d->dialogs->warning(message);
-            throw Abort();
-        };
-    };
-    Ent_carvao().beforeDelete = invoiceGuard(kEntryGuard);
-    Sai_Carvao().beforeDelete = invoiceGuard(kExitGuard);
-
-    // Both state views look at the municipalities of the state on which UF stands.
-    const auto stateGuard = [this](Dataset&) {
-        if (Municipio().isEmpty()) return;
-        d->dialogs->warning(kStateGuard);
-        throw Abort();
-    };
-    UF().beforeDelete = stateGuard;
-    Tbest().beforeDelete = stateGuard;
-
-    TEmpreiteiros().beforeDelete = [this](Dataset&) {
-        if (TCarvoaria().isEmpty()) return;
-        d->dialogs->warning(kContractorGuard);
-        throw Abort();
-    };
-
-    const auto newMunicipality = [this](Dataset& t) { t.setValue("COD_UF", UF().value("COD_UF")); };
-    Municipio().afterInsert = newMunicipality;
-    TbMunic().afterInsert = newMunicipality;
-
-    // Only a new municipality is checked: an existing one may be renamed to a duplicate.
-    Municipio().beforePost = [this](Dataset& t) {
-        if (t.state() != DatasetState::Insert) return;
-        if (!qevemunicipio(t.field("COD_UF").asString(), t.field("NOM_MUNICIPIO").asString())) return;
-        d->dialogs->warning(kDuplicateMunicipality);
-        t.cancel();
-        throw Abort();
-    };
-
-    Preco().afterInsert = [this](Dataset& t) {
-        t.setValue("DAT_INICIO_VIG", Vigencia_preco().value("DAT_INICIO_VIG"));
-    };
-    Vigencia_preco().afterInsert = [this](Dataset& t) { t.setValue("DAT_INICIO_VIG", d->clock->now()); };
-    Irenda().afterInsert = [](Dataset& t) { t.setValue("Per_seg_social_jur", 0.0); };
-
-    Recibo().afterInsert = [this](Dataset& t) {
-        Dataset& entry = Ent_carvao();
-        t.setValue("Nro_entrada", entry.value("NRO_ENTRADA"));
-        t.setValue("Data", d->clock->now());
-        t.setValue("Cpf", entry.value("CGCCPF_MOTORISTA"));
-        t.setValue("Nome", entry.value("NOM_MOTORISTA"));
-        t.setValue("Endereco", entry.value("END_MOTORISTA"));
-        t.setValue("Cidade", entry.value("NUN_MOTORISTA"));
-        t.setValue("Uf", entry.value("UF_MOTORISTA"));
-    };
-
-    RPA().afterInsert = [this](Dataset& t) {
-        Dataset& entry = Ent_carvao();
-        t.setValue("Nro_entrada", entry.value("NRO_ENTRADA"));
-        t.setValue("Dat_rpa", d->clock->now());
-        t.setValue("Cpf_rpa", entry.value("CGCCPF_MOTORISTA"));
-        t.setValue("Nom_rpa", entry.value("NOM_MOTORISTA"));
-        t.setValue("End_rpa", entry.value("END_MOTORISTA"));
-        t.setValue("Cidade_rpa", entry.value("NUN_MOTORISTA"));
-        t.setValue("Est_rpa", entry.value("UF_MOTORISTA"));
-        t.setValue("Num_cota", entry.value("Num_cota"));
-        t.setValue("Qtd_dependentes", 0);
-        t.setValue("Vlr_rpa", 0.0);
-        t.setValue("Vlr_ir", 0.0);
-        t.setValue("Qtd_m3", entry.value("QTD_M3"));
-        t.setValue("Unidade", "M3");
-        t.setValue("Vlr_unit", 0.0);
-        t.setValue("Descricao", "FRETE DE CARVAO VEGETAL ");
-        t.setValue("Perc_ir", 0.0);
-        t.setValue("Abastecimento", 0.0);
-        t.setValue("Adiantamento", 0.0);
-        t.setValue("Vlr_outros", 0.0);
-    };
-
-    // Look-ups in the municipality list of the state on which UF stands.
-    Parametro().addLookupField("CodMun", 10, [this](Dataset& t) {
-        return municipalityCode(Municipio(), t.value("END_EMPRESA_nom_MUNIC"));
-    });
-    for (Dataset* movement : {&Ent_carvao(), &Sai_Carvao()}) {
-        movement->addLookupField("CodMunProd", 7, [](Dataset& t) {
-            return municipalityCode(t.database(), t.value("Cod_uf_produtor"), t.value("Nom_munic_produtor"));
-        });
-        movement->addLookupField("CodMunMot", 7, [](Dataset& t) {
-            return municipalityCode(t.database(), t.value("UF_MOTORISTA"), t.value("NUN_MOTORISTA"));
-        });
-    }
 }
 
 TDm::~TDm() {

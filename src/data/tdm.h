@@ -1,6 +1,7 @@
 #pragma once
-// The shared data module: the company database connection, one table object per table view,
-// the module's queries and the rules that hold whichever window writes.
+// The shared data module: the company database connection, one table object per table view and the
+// module's queries. The rules of the table objects (guards, defaults of new rows, look-up columns) belong
+// to the subsystems that own the tables; each attaches its own where the module is composed.
 #include "data/dataset.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -75,7 +76,7 @@ class TableLease {
 class TDm : public QObject {
     Q_OBJECT
   public:
-    // The connection must be open; no table object is opened yet.
+    // The connection must be open; no table object is opened yet, and no subsystem's rule attached.
     TDm(QSqlDatabase db, CompanySettings settings, platform::Dialogs& dialogs, const platform::Clock& clock,
         QObject* parent = nullptr);
     ~TDm() override;

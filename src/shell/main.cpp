@@ -1,6 +1,9 @@
 // The desktop program: the company selection window is the main form; closing it ends the run.
 #include "common/localtime.h"
+#include "dispatch/dispatchrules.h"
+#include "receiving/receivingrules.h"
 #include "receiving/registration.h"
+#include "reference/referencerules.h"
 #include "reference/registration.h"
 #include "reports/registration.h"
 #include "shell/desktop.h"
@@ -15,6 +18,9 @@ int main(int argc, char** argv) {
     reference::registerWindows();
     receiving::registerWindows();
     reports::registerReports();
+    reference::registerRules();
+    receiving::registerRules();
+    dispatch::registerRules();
     shell::DesktopProgram program;
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "common/inifile.h"
 #include "data/database.h"
 #include "data/tdm.h"
+#include "shell/modulerules.h"
 #include "shell/tfmain.h"
 #include "shell/windowregistry.h"
 
@@ -187,6 +188,7 @@ bool TFSelEmpresa::connectCompany(const CompanyLine& line) {
             data::openDatabase(source, kConnectionName, login.user, login.password, login.limits);
         m_dm = std::make_unique<data::TDm>(db, readCompanySettings(ini, line.name), m_services.dialogs,
                                            m_services.clock);
+        ModuleRules::attachAll(*m_dm);
     } catch (const data::DataError& e) {
         m_dm.reset();
         dropConnection();

@@ -5,6 +5,7 @@
 #include "data/tdm.h"
 #include "support/builders.h"
 #include "support/fakes.h"
+#include "support/modulefixture.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ TEST(OdbcDataSource, CompanyDatabaseWorksThroughTheDriverManager)
     test::FixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(9, 30)));
     {
         data::TDm dm(db, {}, dialogs, clock);
+        test::composeModule(dm);
         dm.openAll();
         data::Dataset& entries = dm.Ent_carvao();
         entries.insert();

@@ -4,6 +4,7 @@
 
 #include "support/builders.h"
 #include "support/fakes.h"
+#include "support/modulefixture.h"
 #include "support/printers.h"
 #include "support/testdb.h"
 
@@ -28,6 +29,7 @@ class TDmTest : public ::testing::TestWithParam<std::string> {
     // Rows are written first: the module reads the small tables when it opens them.
     TDm& open() {
         dm = std::make_unique<TDm>(db(), CompanySettings{}, dialogs, clock);
+        composeModule(*dm); // the subsystems' rules, as the program composes the module
         dm->openAll();
         return *dm;
     }

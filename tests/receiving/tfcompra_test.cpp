@@ -391,6 +391,7 @@ TEST_P(TFcompraTest, SameNewTicketInTwoWindowsKeepsOneRow) {
     QSqlDatabase other = t.openConnection();
     test::FakeDialogs otherDialogs;
     data::TDm otherDm(other, {}, otherDialogs, clock);
+    test::composeModule(otherDm);
     otherDm.openAll();
     open();
     type("Ticket", "77");

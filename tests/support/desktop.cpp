@@ -1,7 +1,10 @@
 #include "support/desktop.h"
 
 #include "data/demo.h"
+#include "dispatch/dispatchrules.h"
+#include "receiving/receivingrules.h"
 #include "receiving/registration.h"
+#include "reference/referencerules.h"
 #include "reference/registration.h"
 #include "reports/registration.h"
 #include "shell/desktop.h"
@@ -317,6 +320,9 @@ void Desktop::run(const std::function<void()>& script) {
     reference::registerWindows();
     receiving::registerWindows();
     reports::registerReports();
+    reference::registerRules();
+    receiving::registerRules();
+    dispatch::registerRules();
     for (auto it = own.cbegin(); it != own.cend(); ++it)
         shell::WindowRegistry::registerWindow(it.key(), it.value());
 

@@ -10,6 +10,9 @@
 
 namespace brasalis::test {
 
+// Attaches every subsystem's rules, as the company selection does.
+void composeModule(data::TDm& dm);
+
 class ModuleFixture {
   public:
     explicit ModuleFixture(const std::string& backend, Setup setup = Setup::TablesOnly) : t(backend, setup) {}
