@@ -11,13 +11,13 @@
 
 namespace brasalis::reference {
 
-void openFresh(data::Dataset& table, platform::Dialogs& dialogs) {
-    forms::guard(dialogs, [&table] {
-        if (table.isOpen())
-            table.refresh();
-        else
-            table.open();
+data::TableLease openFresh(data::TDm& dm, data::Dataset& table, platform::Dialogs& dialogs) {
+    data::TableLease lease;
+    forms::guard(dialogs, [&] {
+        lease = dm.lease(table);
+        lease.refresh();
     });
+    return lease;
 }
 
 ListWindow::ListWindow(shell::AppContext& context, data::Dataset& table, const QString& caption,

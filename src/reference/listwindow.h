@@ -26,8 +26,9 @@ class DbNavigator;
 
 namespace brasalis::reference {
 
-// Opens a shared table object, or rereads it when it is open already; failures reach the user.
-void openFresh(data::Dataset& table, platform::Dialogs& dialogs);
+// Leases a shared table object (opening it when closed) and rereads it; failures reach the user and give
+// an empty lease.
+data::TableLease openFresh(data::TDm& dm, data::Dataset& table, platform::Dialogs& dialogs);
 
 class ListWindow : public QWidget {
     Q_OBJECT

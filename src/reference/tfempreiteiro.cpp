@@ -56,11 +56,11 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     platform::Dialogs& dialogs = context.services.dialogs;
 
     // Reread, from the first contractor, so that the lists show what other workstations saved.
-    openFresh(m_contractors, dialogs);
+    m_leases.push_back(openFresh(context.dm, m_contractors, dialogs));
     forms::guard(dialogs, [this] {
         if (m_contractors.isOpen()) m_contractors.first();
     });
-    openFresh(m_kilns, dialogs);
+    m_leases.push_back(openFresh(context.dm, m_kilns, dialogs));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));

@@ -1,6 +1,7 @@
 #pragma once
 // Contractors window "Empreiteiros": keeps contractors and their kilns and lets the sale and
 // packing-list windows pick one. It works on the shared table objects TEmpreiteiros and TCarvoaria.
+#include "data/tdm.h"
 #include "reference/contractorrules.h"
 #include "shell/appcontext.h"
 
@@ -50,6 +51,7 @@ class TFEmpreiteiro : public QWidget {
     bool saveBeforeClosing();
 
     shell::AppContext& m_context;
+    std::vector<data::TableLease> m_leases;
     data::Dataset& m_contractors;
     data::Dataset& m_kilns;
     QTabWidget* m_tabs;

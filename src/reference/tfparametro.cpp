@@ -31,7 +31,7 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
     platform::Dialogs& dialogs = context.services.dialogs;
     // Reread: another workstation may have changed the row, the states or the municipalities.
     for (data::Dataset* table : {&m_parametro, &m_states, &m_municipalities})
-        openFresh(*table, dialogs);
+        m_leases.push_back(openFresh(context.dm, *table, dialogs));
 
     m_form = new QFormLayout;
     m_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);

@@ -1,6 +1,7 @@
 #pragma once
 // The company's parameters: the single row of parametro (name, registrations, address, telephone,
 // electronic invoices and the printed-document model).
+#include "data/tdm.h"
 #include "reference/companyaddress.h"
 #include "shell/appcontext.h"
 
@@ -36,6 +37,7 @@ class TFParametro : public QWidget {
     void countryWritten();
 
     shell::AppContext& m_context;
+    std::vector<data::TableLease> m_leases;
     data::Dataset& m_parametro;
     data::Dataset& m_states;
     data::Dataset& m_municipalities;

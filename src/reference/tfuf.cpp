@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brasalis::reference {
 
@@ -33,11 +34,11 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     data::TDm& dm = context.dm;
     platform::Dialogs& dialogs = context.services.dialogs;
     // Reread, from the first state, to show what other workstations saved.
-    openFresh(dm.UF(), dialogs);
+    m_leases.push_back(openFresh(dm, dm.UF(), dialogs));
     forms::guard(dialogs, [&dm] {
         if (dm.UF().isOpen()) dm.UF().first();
     });
-    openFresh(dm.Municipio(), dialogs);
+    m_leases.push_back(openFresh(dm, dm.Municipio(), dialogs));
 
     auto* states = new QGroupBox(QStringLiteral("Estados"), this);
     m_sigla = new QLineEdit(states);
@@ -127,7 +128,6 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
     m_states->setFocus();
 }
 
-
 void TFUF::showSigla() {
     data::Dataset& uf = m_context.dm.UF();
     m_sigla->setText(uf.isOpen() ? uf.field(QStringLiteral("COD_UF")).asString() : QString());
@@ -186,10 +186,14 @@ void TFUF::municipalitiesLeft() {
 
 void TFUF::closeEvent(QCloseEvent* event) {
     m_grid->finishEditing(false);
-    forms::guard(m_context.services.dialogs, [this] {
-        m_context.dm.Municipio().cancel();
-        m_context.dm.UF().cancel();
-    });
+    // Rows another open window is editing are left to it.
+    if (std::none_of(m_leases.begin(), m_leases.end(),
+                     [](const data::TableLease& l) { return l.isShared(); }))
+        forms::guard(m_context.services.dialogs, [this] {
+            m_context.dm.Municipio().cancel();
+            m_context.dm.UF().cancel();
+        });
+    m_leases.clear();
     event->accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The states with their ICMS rate and the municipalities of each state.
+#include "data/tdm.h"
 #include "shell/appcontext.h"
 
 #include <QWidget>
@@ -33,6 +34,7 @@ class TFUF : public QWidget {
     void municipalitiesLeft();
 
     shell::AppContext& m_context;
+    std::vector<data::TableLease> m_leases; // the states, then the municipalities
     QLineEdit* m_sigla;
     QLineEdit* m_nome;
     forms::DbNavigator* m_states;
