@@ -44,8 +44,9 @@ struct Company {
 // The company named by --company (default: the first listed); throws CliError.
 Company selectCompany(const Context& context);
 
-// Opens the company's database; a SQLite file that does not exist yet is created only when asked.
-QSqlDatabase openCompanyDatabase(const Company& company, const QString& connectionName,
+// Opens the company's database; a SQLite file that does not exist yet is created only when asked
+// (and never for reading).
+QSqlDatabase openCompanyDatabase(const Company& company, const QString& connectionName, data::Access access,
                                  bool createSqlite = false);
 
 struct Command {

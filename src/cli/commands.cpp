@@ -6,7 +6,10 @@ const QList<Command>& commands() {
     static const QList<Command> list{
         {"init-db", "init-db", "cria ou atualiza o banco de dados da empresa (VERSAO 4.08.030)", runInitDb},
         {"demo", "demo PASTA", "grava uma instalação de demonstração completa na pasta", runDemo},
-        {"report", "report CLASSE --from DD/MM/AAAA --to DD/MM/AAAA [--option NOME=VALOR]... --format txt|html|csv|pdf --out ARQUIVO|-", "gera o relatório da janela de seleção CLASSE (ex.: TFResumo, TFEntrada) no arquivo", runReport},
+        {"report",
+         "report CLASSE --from DD/MM/AAAA --to DD/MM/AAAA [--option NOME=VALOR]... --format txt|html|csv|pdf "
+         "--out ARQUIVO|-",
+         "gera o relatório da janela de seleção CLASSE (ex.: TFResumo, TFEntrada) no arquivo", runReport},
     };
     return list;
 }

@@ -45,13 +45,15 @@ Company selectCompany(const Context& context) {
     return company;
 }
 
-QSqlDatabase openCompanyDatabase(const Company& company, const QString& connectionName, bool createSqlite) {
-    if (createSqlite && company.source.dialect == data::Dialect::SQLite &&
-        !QFileInfo::exists(company.source.path)) {
+QSqlDatabase openCompanyDatabase(const Company& company, const QString& connectionName, data::Access access,
+                                 bool createSqlite) {
+    if (createSqlite && access == data::Access::Write && company.source.dialect == data::Dialect::SQLite &&
+        company.source.refusal.isEmpty() && !QFileInfo::exists(company.source.path)) {
         QDir().mkpath(QFileInfo(company.source.path).absolutePath());
         return data::createSqliteDatabase(company.source.path, connectionName);
     }
-    return data::openDatabase(company.source, connectionName, company.user, company.password, company.limits);
+    return data::openDatabase(company.source, connectionName, company.user, company.password, company.limits,
+                              access);
 }
 
 } // namespace brasalis::cli

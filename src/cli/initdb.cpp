@@ -11,13 +11,14 @@ int runInitDb(Context& context, const QStringList& arguments) {
     const QString connection = "brasalis_cli_init";
     data::InitResult result;
     {
-        QSqlDatabase db = openCompanyDatabase(company, connection, true);
+        QSqlDatabase db = openCompanyDatabase(company, connection, data::Access::Write, true);
         result = data::initDatabase(db, data::companySchema());
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
 
-    context.out << "Empresa: " << company.name << " (" << company.dataSourceText << ")\n";
+    context.out << "Empresa: " << company.name << " (" << data::maskedDataSource(company.dataSourceText)
+                << ")\n";
     if (!result.createdTables.isEmpty())
         context.out << "Tabelas criadas: " << result.createdTables.join(", ") << "\n";
     if (!result.addedColumns.isEmpty())

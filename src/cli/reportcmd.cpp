@@ -1,9 +1,11 @@
 #include "cli/cli.h"
 
 #include "common/conversion.h"
+#include "data/schemaddl.h"
 #include "reports/engine/export.h"
 #include "reports/registration.h"
 #include "reports/reportframe.h"
+#include "shell/version.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -99,7 +101,10 @@ int runReport(Context& context, const QStringList& arguments) {
     const QString connection = "brasalis_cli_report";
     int pages = 0;
     {
-        QSqlDatabase db = openCompanyDatabase(company, connection);
+        QSqlDatabase db = openCompanyDatabase(company, connection, data::Access::Read);
+        // As the desktop warns on entering the company, and goes on.
+        if (const std::optional<QString> warning = shell::versionWarning(data::companyVersion(db)))
+            context.err << "brasalis-cli: " << *warning << "\n";
         reports::ReportInput input{db, reports::companyName(db), period, options,
                                    QDateTime::currentDateTime()};
         input.printedAt = input.printedAt.addMSecs(-input.printedAt.time().msec());

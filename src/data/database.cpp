@@ -1,7 +1,12 @@
 #include "data/database.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -10,30 +15,65 @@ namespace brasalis::data {
 
 namespace {
 
-QString errorText(const QSqlError& error)
-{
-    // PostgreSQL's SQLSTATEs for a lock wait and a statement that ran out of time.
-    if (error.nativeErrorCode() == QLatin1String("55P03"))
-        return QString("Outro programa está gravando estes dados; tente novamente.");
-    if (error.nativeErrorCode() == QLatin1String("57014"))
-        return QString("O banco de dados demorou demais para responder e o comando foi cancelado; "
-                       "tente novamente.");
+QString driverText(const QSqlError& error) {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty()) text = error.driverText().trimmed();
     if (text.isEmpty()) text = error.text().trimmed();
     return text;
 }
 
-}  // namespace
+// The superuser may write any file, so a file whose owner took away every write permission (a
+// backup, a copy kept for reference) is treated as one that cannot be written. Writing also needs
+// the folder, where SQLite keeps its journal.
+bool isWritableFile(const QString& path) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    return file.isWritable() && folder.isWritable() &&
+           (file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+}
 
-DataSource DataSource::parse(const QString& text, const QString& installDir)
-{
+struct SqliteHeader {
+    bool isDatabase = false; // an empty file is a database with nothing in it yet
+    bool wal = false;
+};
+
+// The first 100 bytes of a SQLite file name its format and journal mode: enough to refuse a file of
+// another kind by its path, and to know a read-only file in WAL mode, before SQLite opens anything.
+SqliteHeader readSqliteHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {true, false}; // SQLite will tell why
+    const QByteArray head = file.read(100);
+    if (head.isEmpty()) return {true, false};
+    if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16))) return {false, false};
+    return {true, head.at(18) == 2};
+}
+
+QString sqliteUri(const QString& path, const QString& parameters) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + '?' + parameters;
+}
+
+void dropConnection(QSqlDatabase& db, const QString& connectionName) {
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+} // namespace
+
+DataSource DataSource::parse(const QString& text, const QString& installDir) {
     DataSource source;
     const QString value = text.trimmed();
     if (value.startsWith("sqlite:", Qt::CaseInsensitive)) {
         source.dialect = Dialect::SQLite;
         const QString path = value.mid(7).trimmed();
-        source.path = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QDir(installDir).absoluteFilePath(path);
+        if (path.isEmpty()) {
+            source.refusal = QString("A fonte de dados \"%1\" não indica o arquivo do banco de dados "
+                                     "(use sqlite:CAMINHO).")
+                                 .arg(value);
+            return source;
+        }
+        source.path =
+            QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QDir(installDir).absoluteFilePath(path);
     } else if (value.startsWith("postgresql://", Qt::CaseInsensitive) ||
                value.startsWith("postgres://", Qt::CaseInsensitive)) {
         const QUrl url(value);
@@ -41,6 +81,20 @@ DataSource DataSource::parse(const QString& text, const QString& installDir)
         source.host = url.host();
         source.port = url.port(5432);
         source.database = url.path().mid(1);
+        source.user = url.userName(QUrl::FullyDecoded);
+        source.password = url.password(QUrl::FullyDecoded);
+        source.hasUser = !source.user.isEmpty();
+        source.hasPassword = !source.password.isEmpty();
+        if (!url.isValid() || source.host.isEmpty() || source.database.isEmpty() ||
+            source.database.contains('/'))
+            source.refusal = QString("O endereço do banco de dados %1 não é válido; use "
+                                     "postgresql://[USUARIO[:SENHA]@]SERVIDOR[:PORTA]/BANCO.")
+                                 .arg(maskedDataSource(value));
+        else if (url.hasQuery() || url.hasFragment())
+            // Left unused, a parameter such as sslmode would silently not apply.
+            source.refusal = QString("O endereço do banco de dados %1 tem parâmetros (depois de '?' ou '#') "
+                                     "que o sistema não usa; retire-os.")
+                                 .arg(source.address());
     } else {
         source.dialect = Dialect::Odbc;
         source.database = value;
@@ -48,25 +102,151 @@ DataSource DataSource::parse(const QString& text, const QString& installDir)
     return source;
 }
 
+QString DataSource::address() const {
+    switch (dialect) {
+    case Dialect::SQLite:
+        return path;
+    case Dialect::PostgreSQL: {
+        QString login;
+        if (hasUser || hasPassword) login = user + (hasPassword ? ":***" : "") + '@';
+        return QString("postgresql://%1%2:%3/%4").arg(login, host).arg(port).arg(database);
+    }
+    case Dialect::Odbc:
+        return maskedDataSource(database);
+    }
+    return {};
+}
+
+QString maskedDataSource(const QString& text) {
+    QString masked = text;
+    // The password of a URL: between the first ':' and the last '@' of the part before the path.
+    const qsizetype scheme = masked.indexOf("://");
+    if (scheme >= 0) {
+        const qsizetype start = scheme + 3;
+        qsizetype end = masked.indexOf('/', start);
+        if (end < 0) end = masked.size();
+        const qsizetype at = masked.lastIndexOf('@', end - 1);
+        const qsizetype colon = masked.indexOf(':', start);
+        if (at >= start && colon >= 0 && colon < at) masked.replace(colon + 1, at - colon - 1, "***");
+    }
+    // An ODBC connection string's PWD=... or PASSWORD=...
+    static const QRegularExpression odbcPassword("((?:^|;)\\s*(?:PWD|PASSWORD)\\s*=)[^;]*",
+                                                 QRegularExpression::CaseInsensitiveOption);
+    masked.replace(odbcPassword, "\\1***");
+    return masked;
+}
+
+QString databaseAddress(const QSqlDatabase& db) {
+    const QString driver = db.driverName();
+    if (driver == QLatin1String("QSQLITE")) {
+        const QString name = db.databaseName();
+        return name.startsWith("file:") ? QUrl(name).toLocalFile() : name;
+    }
+    if (driver == QLatin1String("QPSQL"))
+        return QString("postgresql://%1:%2/%3")
+            .arg(db.hostName())
+            .arg(db.port() < 0 ? 5432 : db.port())
+            .arg(db.databaseName());
+    return maskedDataSource(db.databaseName());
+}
+
+QString describeDatabaseError(const QSqlDatabase& db, const QSqlError& error) {
+    const QString where = databaseAddress(db);
+    QString text = driverText(error);
+    // Drivers may echo a connection string.
+    if (!db.password().isEmpty()) text.replace(db.password(), "***");
+    const QString code = error.nativeErrorCode();
+    // SQLite's extended result codes carry the primary code in their low byte.
+    const int sqlite = db.driverName() == QLatin1String("QSQLITE") ? (code.toInt() & 0xff) : -1;
+
+    if (sqlite == 5 || sqlite == 6 || code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
+        text.contains("database is locked", Qt::CaseInsensitive))
+        return QString("O banco de dados %1 está em uso: outro programa está gravando; tente novamente.")
+            .arg(where);
+    if (code == QLatin1String("57014"))
+        return QString("O banco de dados %1 demorou demais para responder e o comando foi cancelado; "
+                       "tente novamente.")
+            .arg(where);
+
+    static const QRegularExpression sqliteMissing("no such (table|column): (\\S+)");
+    // The first name: "column "x" of relation "t" does not exist" is about x.
+    static const QRegularExpression pgMissing("(?:relation|column) \"?([^\" ]+)");
+    QString missingKind, missingName;
+    if (const QRegularExpressionMatch m = sqliteMissing.match(text); m.hasMatch()) {
+        missingKind = m.captured(1) == QLatin1String("table") ? "a tabela" : "a coluna";
+        missingName = m.captured(2);
+    } else if (code == QLatin1String("42P01") || code == QLatin1String("42703")) {
+        missingKind = code == QLatin1String("42P01") ? "a tabela" : "a coluna";
+        missingName = pgMissing.match(text).captured(1);
+    }
+    if (!missingKind.isEmpty())
+        return QString("O banco de dados %1 não tem %2 %3: ele é de uma versão anterior do sistema; "
+                       "execute init-db para atualizá-lo.")
+            .arg(where, missingKind, missingName)
+            .replace("  ", " ");
+
+    if (sqlite == 26 || text.contains("file is not a database", Qt::CaseInsensitive))
+        return QString("O arquivo %1 não é um banco de dados do sistema.").arg(where);
+    if (sqlite == 8 || code == QLatin1String("25006"))
+        return QString("O banco de dados %1 só pode ser lido (arquivo protegido contra gravação, cópia de "
+                       "segurança ou relatório); nada foi gravado.")
+            .arg(where);
+    if (sqlite == 14)
+        return QString("Não foi possível abrir o arquivo de banco de dados %1; verifique se ele existe e se "
+                       "a pasta pode ser lida.")
+            .arg(where);
+    if (sqlite == 13)
+        return QString("Não há espaço no disco para gravar no banco de dados %1; nada foi gravado.")
+            .arg(where);
+    return QString("Erro no banco de dados %1: %2").arg(where, text);
+}
+
 QSqlDatabase openDatabase(const DataSource& source, const QString& connectionName, const QString& user,
-                          const QString& password, const ConnectionLimits& limits)
-{
+                          const QString& password, const ConnectionLimits& limits, Access access) {
+    if (!source.refusal.isEmpty()) throw DataError(source.refusal);
     if (QSqlDatabase::contains(connectionName)) QSqlDatabase::removeDatabase(connectionName);
     static const char* drivers[] = {"QSQLITE", "QPSQL", "QODBC"};
     const char* driver = drivers[int(source.dialect)];
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw DataError(QString("O driver de banco de dados %1 não está instalado.").arg(driver));
+
+    bool writing = access == Access::Write;
+    bool switchToWal = false;
+    // SQLite waits for another writer as PostgreSQL waits for a lock: as long as the setting says.
+    const qint64 busyMs = limits.lockTimeoutSeconds > 0 ? qint64(limits.lockTimeoutSeconds) * 1000 : INT_MAX;
+    QString sqliteOptions =
+        QString("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(std::min<qint64>(busyMs, INT_MAX));
+    QString sqliteName;
+    if (source.dialect == Dialect::SQLite) {
+        // Opening a missing file would silently create an empty database.
+        const QFileInfo file(source.path);
+        if (!file.exists())
+            throw DataError(QString("Arquivo de banco de dados não encontrado: %1").arg(source.path));
+        if (!file.isFile())
+            throw DataError(QString("%1 não é um arquivo de banco de dados.").arg(source.path));
+        const SqliteHeader header = readSqliteHeader(source.path);
+        if (!header.isDatabase)
+            throw DataError(QString("O arquivo %1 não é um banco de dados do sistema.").arg(source.path));
+        if (!isWritableFile(source.path)) {
+            writing = false;
+            sqliteOptions += ";QSQLITE_OPEN_READONLY";
+            // Reading a WAL database makes SQLite create its -wal and -shm files, which a read-only
+            // connection then leaves behind; with no -wal there no one is writing, so the file is
+            // read as it stands.
+            const bool immutable = header.wal && !QFileInfo::exists(source.path + "-wal");
+            sqliteName = sqliteUri(source.path, immutable ? "mode=ro&immutable=1" : "mode=ro");
+        } else {
+            // mode=rw: a file removed meanwhile is not created empty.
+            sqliteName = sqliteUri(source.path, "mode=rw");
+            switchToWal = writing && !header.wal;
+        }
+    }
+
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
     switch (source.dialect) {
     case Dialect::SQLite:
-        // Opening a missing file would silently create an empty database.
-        if (!QFileInfo::exists(source.path)) {
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
-            throw DataError(QString("Arquivo de banco de dados não encontrado: %1").arg(source.path));
-        }
-        db.setDatabaseName(source.path);
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+        db.setDatabaseName(sqliteName);
+        db.setConnectOptions(sqliteOptions);
         break;
     case Dialect::PostgreSQL:
         db.setHostName(source.host);
@@ -79,45 +259,54 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
         break;
     }
     if (source.dialect != Dialect::SQLite) {
-        db.setUserName(user);
-        db.setPassword(password);
+        // A login in the address stands for the installation's: its user with its own password.
+        db.setUserName(source.hasUser ? source.user : user);
+        db.setPassword(source.hasUser || source.hasPassword ? source.password : password);
     }
     if (!db.open()) {
-        const QString message = errorText(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw DataError(message.isEmpty() ? QString("Não foi possível conectar ao banco de dados.") : message);
+        QString message = driverText(db.lastError());
+        if (!db.password().isEmpty()) message.replace(db.password(), "***");
+        if (message.contains("authentication failed", Qt::CaseInsensitive))
+            message += "\nVerifique o usuário e a senha (seção [Login] do Carvao.INI ou o endereço da "
+                       "fonte de dados).";
+        dropConnection(db, connectionName);
+        throw DataError(QString("Não foi possível conectar ao banco de dados %1:\n%2")
+                            .arg(source.address(), message.isEmpty() ? QString("sem resposta") : message));
     }
-    if (source.dialect == Dialect::SQLite) {
-        // WAL keeps readers from blocking the writer; FULL makes each commit durable.
-        exec(db, "PRAGMA journal_mode=WAL");
-        exec(db, "PRAGMA synchronous=FULL");
-        exec(db, "PRAGMA foreign_keys=OFF");
-    } else if (source.dialect == Dialect::PostgreSQL) {
-        try {
-            exec(db, "SELECT set_config('lock_timeout', ?, false), set_config('statement_timeout', ?, false)",
+    try {
+        if (source.dialect == Dialect::SQLite) {
+            if (switchToWal) {
+                // WAL keeps readers from blocking the writer, and is kept by the file once set.
+                exec(db, "PRAGMA journal_mode=WAL");
+            }
+            // Both hold for this connection only; neither writes.
+            if (writing)
+                exec(db, "PRAGMA synchronous=FULL"); // each commit durable
+            else
+                exec(db, "PRAGMA query_only=1");
+            exec(db, "PRAGMA foreign_keys=OFF");
+        } else if (source.dialect == Dialect::PostgreSQL) {
+            exec(db,
+                 "SELECT set_config('lock_timeout', ?, false), set_config('statement_timeout', ?, false), "
+                 "set_config('default_transaction_read_only', ?, false)",
                  {QString::number(qint64(limits.lockTimeoutSeconds) * 1000),
-                  QString::number(qint64(limits.statementTimeoutSeconds) * 1000)});
-        } catch (const DataError&) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
-            throw;
+                  QString::number(qint64(limits.statementTimeoutSeconds) * 1000), writing ? "off" : "on"});
         }
+    } catch (const DataError&) {
+        dropConnection(db, connectionName);
+        throw;
     }
     return db;
 }
 
-QSqlDatabase createSqliteDatabase(const QString& path, const QString& connectionName)
-{
+QSqlDatabase createSqliteDatabase(const QString& path, const QString& connectionName) {
     if (QSqlDatabase::contains(connectionName)) QSqlDatabase::removeDatabase(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName);
     db.setDatabaseName(path);
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
     if (!db.open()) {
-        const QString message = errorText(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
+        const QString message = describeDatabaseError(db, db.lastError());
+        dropConnection(db, connectionName);
         throw DataError(message);
     }
     exec(db, "PRAGMA journal_mode=WAL");
@@ -125,23 +314,24 @@ QSqlDatabase createSqliteDatabase(const QString& path, const QString& connection
     return db;
 }
 
-Dialect dialectOf(const QSqlDatabase& db)
-{
+Dialect dialectOf(const QSqlDatabase& db) {
     const QString driver = db.driverName();
     if (driver == "QPSQL") return Dialect::PostgreSQL;
     if (driver == "QODBC") {
         // Behind an ODBC data source the SQL is that of the server it reaches.
         switch (db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms) {
-        case QSqlDriver::PostgreSQL: return Dialect::PostgreSQL;
-        case QSqlDriver::SQLite: return Dialect::SQLite;
-        default: return Dialect::Odbc;
+        case QSqlDriver::PostgreSQL:
+            return Dialect::PostgreSQL;
+        case QSqlDriver::SQLite:
+            return Dialect::SQLite;
+        default:
+            return Dialect::Odbc;
         }
     }
     return Dialect::SQLite;
 }
 
-QVariant toDbValue(const QDateTime& value, Dialect dialect)
-{
+QVariant toDbValue(const QDateTime& value, Dialect dialect) {
     if (!value.isValid()) return QVariant(QMetaType(QMetaType::QString));
     // Whole seconds everywhere: the same value reads back on both databases.
     const QDateTime t(value.date(), QTime(value.time().hour(), value.time().minute(), value.time().second()));
@@ -149,8 +339,7 @@ QVariant toDbValue(const QDateTime& value, Dialect dialect)
     return t;
 }
 
-QDateTime fromDbDateTime(const QVariant& value)
-{
+QDateTime fromDbDateTime(const QVariant& value) {
     if (value.isNull()) return {};
     if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime();
     if (value.metaType().id() == QMetaType::QDate) return value.toDate().startOfDay();
@@ -164,18 +353,17 @@ QDateTime fromDbDateTime(const QVariant& value)
     return {};
 }
 
-QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, bool forwardOnly)
-{
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, bool forwardOnly) {
     QSqlQuery query(db);
     // A forward-only result on PostgreSQL streams rows and is lost when another statement runs on the
     // connection, so only callers that read to the end before querying again ask for it.
     query.setForwardOnly(forwardOnly);
     if (values.isEmpty()) {
         // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
-        if (!query.exec(sql)) throw DataError(errorText(query.lastError()));
+        if (!query.exec(sql)) throw DataError(describeDatabaseError(db, query.lastError()));
         return query;
     }
-    if (!query.prepare(sql)) throw DataError(errorText(query.lastError()));
+    if (!query.prepare(sql)) throw DataError(describeDatabaseError(db, query.lastError()));
     const Dialect dialect = dialectOf(db);
     for (const QVariant& v : values) {
         if (v.metaType().id() == QMetaType::QDateTime)
@@ -185,25 +373,24 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& v
         else
             query.addBindValue(v);
     }
-    if (!query.exec()) throw DataError(errorText(query.lastError()));
+    if (!query.exec()) throw DataError(describeDatabaseError(db, query.lastError()));
     return query;
 }
 
 // On SQLite a write transaction takes the write lock at its start: a deferred one that reads first
 // would fail at once with "database is locked" when it comes to write while another program writes,
 // instead of waiting the connection's busy timeout.
-Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)), m_immediate(m_db.driverName() == QLatin1String("QSQLITE"))
-{
+Transaction::Transaction(QSqlDatabase db)
+    : m_db(std::move(db)), m_immediate(m_db.driverName() == QLatin1String("QSQLITE")) {
     if (m_immediate) {
         QSqlQuery q(m_db);
-        if (!q.exec("BEGIN IMMEDIATE")) throw DataError(errorText(q.lastError()));
+        if (!q.exec("BEGIN IMMEDIATE")) throw DataError(describeDatabaseError(m_db, q.lastError()));
         return;
     }
-    if (!m_db.transaction()) throw DataError(errorText(m_db.lastError()));
+    if (!m_db.transaction()) throw DataError(describeDatabaseError(m_db, m_db.lastError()));
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (m_done) return;
     if (m_immediate)
         QSqlQuery(m_db).exec("ROLLBACK");
@@ -211,15 +398,14 @@ Transaction::~Transaction()
         m_db.rollback();
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (m_immediate) {
         QSqlQuery q(m_db);
-        if (!q.exec("COMMIT")) throw DataError(errorText(q.lastError()));
+        if (!q.exec("COMMIT")) throw DataError(describeDatabaseError(m_db, q.lastError()));
     } else if (!m_db.commit()) {
-        throw DataError(errorText(m_db.lastError()));
+        throw DataError(describeDatabaseError(m_db, m_db.lastError()));
     }
     m_done = true;
 }
 
-}  // namespace brasalis::data
+} // namespace brasalis::data

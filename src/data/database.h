@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -15,29 +16,43 @@ enum class Dialect { SQLite, PostgreSQL, Odbc };
 
 // A database failure or a refused operation, with the message to show the user (Portuguese).
 class DataError : public common::Error {
-public:
+  public:
     explicit DataError(const QString& message) : common::Error(message) {}
 };
 
 // Thrown by a table event to abandon an operation after it has shown its own message.
 class Abort : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "aborted"; }
 };
 
 // How a [DsnEmpresa] value names its data source.
 struct DataSource {
     Dialect dialect = Dialect::SQLite;
-    QString path;      // SQLite file (absolute)
-    QString host;      // PostgreSQL
+    QString path; // SQLite file (absolute)
+    QString host; // PostgreSQL
     int port = 5432;
-    QString database;  // PostgreSQL database, or the ODBC data source name
-    // "sqlite:PATH" (relative to installDir), "postgresql://HOST[:PORT]/DATABASE", else an ODBC DSN.
+    QString database; // PostgreSQL database, or the ODBC data source name
+    // A login written in the address; when given it is used instead of the installation's.
+    QString user, password;
+    bool hasUser = false, hasPassword = false;
+    QString refusal; // why the address cannot be used (Portuguese), empty when it can
+    // "sqlite:PATH" (relative to installDir), "postgresql://[USER[:PASSWORD]@]HOST[:PORT]/DATABASE",
+    // else an ODBC DSN.
     static DataSource parse(const QString& text, const QString& installDir);
+    // The address as messages name it: the path, or the server address without its password.
+    QString address() const;
 };
 
-// How long a PostgreSQL statement may wait for a row or table another program holds, and how long
-// any statement may run, in seconds (0: no limit). An unattended job behind a forgotten transaction
+// A [DsnEmpresa] value fit to print or show: a password in it is replaced by "***".
+QString maskedDataSource(const QString& text);
+
+// What a connection is for. Reading (a report, a look-up) never writes to the database: no change
+// of journal mode, no new file, nothing left beside a file that cannot be written.
+enum class Access { Write, Read };
+
+// How long a statement may wait for a row or table another program holds (PostgreSQL's lock timeout,
+// SQLite's busy timeout), and how long a PostgreSQL statement may run, in seconds (0: no limit). An unattended job behind a forgotten transaction
 // fails with a message instead of hanging: ten seconds is far beyond any of our own writes, ten
 // minutes beyond the longest year report on a large company.
 struct ConnectionLimits {
@@ -45,12 +60,22 @@ struct ConnectionLimits {
     int statementTimeoutSeconds = 600;
 };
 
-// Opens a named Qt connection; throws DataError with the driver's message when it fails.
+// Opens a named Qt connection; throws DataError with a message naming the database when it fails.
+// A SQLite file that cannot be written is opened read-only whatever the access asked.
 QSqlDatabase openDatabase(const DataSource& source, const QString& connectionName, const QString& user,
-                          const QString& password, const ConnectionLimits& limits = {});
+                          const QString& password, const ConnectionLimits& limits = {},
+                          Access access = Access::Write);
 
 // A new or existing SQLite file, for init-db, the demo and tests (openDatabase refuses a missing file).
 QSqlDatabase createSqliteDatabase(const QString& path, const QString& connectionName);
+
+// The database a connection reaches as messages name it: the SQLite file's path, or the server
+// address without a password.
+QString databaseAddress(const QSqlDatabase& db);
+
+// A database failure as the user reads it: in Portuguese, naming the database and, where there is
+// one, the next step (a lock: try again; a missing table or column: run init-db).
+QString describeDatabaseError(const QSqlDatabase& db, const QSqlError& error);
 
 // The SQL the connection speaks: an ODBC data source reports the server behind it, Odbc when unknown.
 Dialect dialectOf(const QSqlDatabase& db);
@@ -67,17 +92,17 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& v
 
 // A unit of work: commits on commit(), rolls back when it leaves scope without one.
 class Transaction {
-public:
+  public:
     explicit Transaction(QSqlDatabase db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     QSqlDatabase m_db;
     bool m_immediate = false;
     bool m_done = false;
 };
 
-}  // namespace brasalis::data
+} // namespace brasalis::data

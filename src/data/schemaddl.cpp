@@ -125,12 +125,13 @@ void ensureVersion(const QSqlDatabase& db, InitResult& result) {
     const QList<int> stored = versionParts(result.previousVersion);
     const QList<int> ours = versionParts(kSchemaVersion);
     if (!result.previousVersion.isEmpty() && stored.isEmpty())
-        throw DataError(QString("O banco de dados tem a versão '%1', que o sistema não reconhece; "
+        throw DataError(QString("O banco de dados %1 tem a versão '%2', que o sistema não reconhece; "
                                 "nada foi alterado.")
-                            .arg(result.previousVersion));
+                            .arg(databaseAddress(db), result.previousVersion));
     if (stored > ours)
-        throw DataError(QString("O banco de dados é da versão %1, mais nova que a do sistema (%2).")
-                            .arg(result.previousVersion, kSchemaVersion));
+        throw DataError(QString("O banco de dados %1 é da versão %2, mais nova que a do sistema (%3); nada "
+                                "foi alterado.")
+                            .arg(databaseAddress(db), result.previousVersion, kSchemaVersion));
     if (stored == ours) return;
     exec(db, "UPDATE parametro SET VERSAO = ?", {QString(kSchemaVersion)});
 }
@@ -189,50 +190,66 @@ InitResult initDatabase(QSqlDatabase db, const Schema& schema, const InitOptions
         throw DataError("A criação do banco de dados não está disponível para fontes de dados ODBC.");
 
     InitResult result;
-    Transaction transaction(db);
-    QString step;
+    QString step = "Iniciando a atualização";
     try {
+        Transaction transaction(db);
         if (dialect == Dialect::PostgreSQL) {
             // Two init-db runs at once would both find the tables empty and both load the states
             // and the parametro row; the second waits here and then finds them there. The lock ends
             // with the transaction.
-            step = "Não foi possível aguardar outra atualização do banco de dados";
+            step = "Aguardando outra atualização do banco de dados";
             exec(db, "SELECT pg_advisory_xact_lock(?)", {kInitLockKey});
         }
+        step = "Lendo as tabelas existentes";
         const QSet<QString> tables = existingTables(db, dialect);
         for (const TableDef& t : schema.tables) {
-            step = QString("Não foi possível criar ou atualizar a tabela %1").arg(t.name);
             if (!tables.contains(t.name.toLower())) {
+                step = QString("Criando a tabela %1").arg(t.name);
                 exec(db, createTableStatement(t, dialect));
                 result.createdTables << t.name;
             } else {
+                step = QString("Atualizando a tabela %1").arg(t.name);
                 result.addedColumns << upgradeTable(db, dialect, t);
             }
         }
+        step = "Lendo os índices existentes";
         const QSet<QString> indexes = existingIndexes(db, dialect);
         for (const TableDef& t : schema.tables) {
             for (const IndexDef& i : t.indexes) {
                 if (indexes.contains(i.name.toLower())) continue;
-                step = QString("Não foi possível criar o índice %1 da tabela %2").arg(i.name, t.name);
+                step = QString("Criando o índice %1 da tabela %2").arg(i.name, t.name);
                 exec(db, createIndexStatement(t, i));
                 result.createdIndexes << i.name;
             }
         }
         if (schema.table("parametro")) {
-            step = "Não foi possível gravar a versão do banco de dados";
+            step = "Atualizando a versão";
             ensureVersion(db, result);
         }
         if (options.loadStatesAndMunicipalities && schema.table("uf") && schema.table("municipio") &&
             countRows(db, "uf") == 0 && countRows(db, "municipio") == 0) {
-            step = "Não foi possível carregar os estados e municípios";
+            step = "Carregando os estados e municípios";
             insertStatesAndMunicipalities(db);
             result.loadedMunicipalities = true;
         }
+        step = "Gravando as alterações";
+        transaction.commit();
     } catch (const DataError& e) {
-        throw DataError(step + ":\n" + e.message());
+        throw DataError(step + ": " + e.message());
     }
-    transaction.commit();
     return result;
+}
+
+QString companyVersion(const QSqlDatabase& db) {
+    const Dialect dialect = dialectOf(db);
+    if (dialect != Dialect::Odbc && !existingTables(db, dialect).contains("parametro"))
+        throw DataError(
+            QString("O banco de dados %1 não é o de uma empresa: falta a tabela parametro. Confira "
+                    "a fonte de dados em [DsnEmpresa] do Carvao.INI ou, se o banco é novo, "
+                    "execute init-db.")
+                .arg(databaseAddress(db)));
+    QSqlQuery q = exec(db, "SELECT VERSAO FROM parametro");
+    return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
 void insertRows(const QSqlDatabase& db, const QString& table, const QStringList& columns,

@@ -43,6 +43,10 @@ struct InitResult {
 // step) and changes nothing on failure.
 InitResult initDatabase(QSqlDatabase db, const Schema& schema, const InitOptions& options = {});
 
+// The parametro.VERSAO of a company database, trimmed (empty without a row); throws DataError for a
+// database without the parametro table, which is no company's.
+QString companyVersion(const QSqlDatabase& db);
+
 // Inserts many rows with multi-row statements and bound values (QDateTime converted per dialect);
 // the caller owns the transaction.
 void insertRows(const QSqlDatabase& db, const QString& table, const QStringList& columns,

@@ -157,7 +157,7 @@ void TFSelEmpresa::reloadCompanies() {
         ini.load(carvaoIniPath(m_session.installDir)) ? buildCompanyList(ini) : QList<CompanyLine>();
     for (const CompanyLine& line : m_companies) {
         m_lbEmpresa->addItem(line.name);
-        m_lbOdbc->addItem(line.dsn);
+        m_lbOdbc->addItem(data::maskedDataSource(line.dsn));
     }
 }
 

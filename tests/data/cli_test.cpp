@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -279,6 +281,146 @@ TEST_F(CliReportOutput, EmptyPeriodExitsWithTheReportsOwnMessage) {
         EXPECT_FALSE(QFileInfo::exists(out));
     }
 }
+
+// A report reads a copy that cannot be written and leaves it byte for byte, with nothing beside it; an
+// address that names no company database is refused by its path, and no file is made of it.
+TEST_F(CliReportOutput, ReportsReadWithoutWritingAndRefuseWhatIsNoCompanyDatabase) {
+    const QString folder = QDir(t.folder()).filePath("copia");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = QDir(folder).filePath("empresa.db");
+    {
+        QSqlDatabase db = data::createSqliteDatabase(t.dataSource().path, "cli-copy-source");
+        data::exec(db, "VACUUM INTO ?", {copy});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("cli-copy-source");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cli-copy");
+        db.setDatabaseName(copy);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec("PRAGMA journal_mode=DELETE"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("cli-copy");
+    ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QFile(QDir(folder).filePath("vazio.db")).open(QIODevice::WriteOnly);
+    QFile notes(QDir(folder).filePath("notas.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray("Relação de cotistas\n").repeated(20));
+    notes.close();
+
+    const struct {
+        QString dataSource;
+        int status;
+        QString message; // on standard error
+    } cases[] = {
+        {"sqlite:empresa.db", 0, ""},
+        {"sqlite:nao-existe.db", 1,
+         "brasalis-cli: Arquivo de banco de dados não encontrado: " + QDir(folder).filePath("nao-existe.db") +
+             "\n"},
+        {"sqlite:vazio.db", 1,
+         "brasalis-cli: O banco de dados " + QDir(folder).filePath("vazio.db") +
+             " não é o de uma empresa: falta a tabela parametro. Confira a fonte de dados em [DsnEmpresa] do "
+             "Carvao.INI ou, se o banco é novo, execute init-db.\n"},
+        {"sqlite:notas.txt", 1,
+         "brasalis-cli: O arquivo " + QDir(folder).filePath("notas.txt") +
+             " não é um banco de dados do sistema.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataSource.toStdString());
+        QFile::remove(QDir(folder).filePath("Carvao.INI"));
+        writeIni(folder, {{"SIDERURGICA COPIA", c.dataSource}});
+        QMap<QString, QByteArray> before;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            before.insert(name, contents(QDir(folder).filePath(name)));
+        const CliRun run = runCli({"--home", folder, "report", "TFRel_nfe", "--from", "10/03/2026", "--to",
+                                   "10/03/2026", "--format", "csv", "--out", "-"});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.message);
+        if (c.status == 0)
+            EXPECT_TRUE(run.out.contains("\r\n40,1040,10/03/2026,")) << run.out.left(300).toStdString();
+        QMap<QString, QByteArray> after;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            after.insert(name, contents(QDir(folder).filePath(name)));
+        EXPECT_EQ(after.keys(), before.keys());
+        EXPECT_TRUE(after == before);
+    }
+}
+
+// A login in the address is never printed; one the server refuses is told with the password masked.
+TEST(CliTest, PasswordsInTheAddressAreNeverPrinted) {
+    QTemporaryDir home;
+    writeIni(home.path(), {{"SIDERURGICA REMOTA", "postgresql://ana:segredo@127.0.0.1:1/carvao"}});
+    for (const QStringList& command :
+         {QStringList{"init-db"},
+          QStringList{"report", "TFRel_nfe", "--from", "10/03/2026", "--to", "10/03/2026", "--format", "csv",
+                      "--out", home.filePath("r.csv")}}) {
+        SCOPED_TRACE(command.first().toStdString());
+        const CliRun run = runCli(QStringList{"--home", home.path()} + command);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains("postgresql://ana:***@127.0.0.1:1/carvao")) << run.err.toStdString();
+        EXPECT_FALSE((run.out + run.err).contains("segredo")) << run.err.toStdString();
+    }
+}
+
+class CliCompanyDatabase : public ::testing::TestWithParam<std::string> {};
+
+// The database as the program finds it: a newer or older version is warned about as the desktop does
+// and the report still runs; a missing table asks for init-db.
+TEST_P(CliCompanyDatabase, ReportsWarnAboutTheVersionAndAskForInitDb) {
+    const struct {
+        const char* version;
+        const char* change;
+        int status;
+        QString message; // on standard error, after "brasalis-cli: "
+    } cases[] = {
+        {"4.08.030", nullptr, 0, ""},
+        {"4.09.000", nullptr, 0, "O sistema está desatualizado!"},
+        {"4.07.000", nullptr, 0,
+         "O banco de dados está desatualizado!\nVersão do Banco : 4.07.000\nVersão do Sistema : 4.08.030"},
+        {"4.08.030", "DROP TABLE nfe", 1,
+         "não tem a tabela nfe: ele é de uma versão anterior do sistema; execute init-db para atualizá-lo."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version + std::string(c.change ? c.change : ""));
+        TestDatabase t(GetParam(), Setup::TablesOnly);
+        writeIni(t.folder(), {{"SIDERURGICA TESTE", t.dataSourceText()}}, t.user(), t.password());
+        test::insertInvoice(t.db(), 1, "EF", 1001,
+                            {{"Dat_nfe", QDateTime(QDate(2026, 3, 10), QTime(8, 0))}, {"Qtd_m3", 10}});
+        data::exec(t.db(), "UPDATE parametro SET VERSAO = ?", {QString(c.version)});
+        if (c.change) data::exec(t.db(), c.change);
+        const CliRun run = runCli({"--home", t.folder(), "report", "TFRel_nfe", "--from", "10/03/2026",
+                                   "--to", "10/03/2026", "--format", "csv", "--out", "-"});
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        if (c.message.isEmpty())
+            EXPECT_EQ(run.err, "");
+        else if (c.status == 0)
+            EXPECT_EQ(run.err, "brasalis-cli: " + c.message + "\n");
+        else
+            EXPECT_EQ(run.err.toLower(),
+                      ("brasalis-cli: O banco de dados " + t.dataSource().address() + " " + c.message + "\n")
+                          .toLower());
+        if (c.status == 0)
+            EXPECT_TRUE(run.out.contains(",1001,10/03/2026,")) << run.out.left(400).toStdString();
+    }
+}
+
+// A login written in the address is the one used, and is shown masked.
+TEST_P(CliCompanyDatabase, InitDbLogsInWithTheAddressLogin) {
+    if (GetParam() != test::kPostgresql) GTEST_SKIP() << "SQLite has no login";
+    TestDatabase t(GetParam(), Setup::Empty);
+    QUrl url(t.dataSourceText());
+    url.setUserName(t.user());
+    url.setPassword(t.password());
+    writeIni(t.folder(), {{"SIDERURGICA TESTE", url.toString()}}, "ninguem", "errada");
+    const CliRun run = runCli({"--home", t.folder(), "init-db"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QString("(postgresql://%1:***@").arg(t.user()))) << run.out.toStdString();
+    EXPECT_FALSE((run.out + run.err).contains(t.password()));
+    EXPECT_EQ(scalar(t.db(), "SELECT VERSAO FROM parametro").toString(), data::kSchemaVersion);
+}
+
+BRASALIS_INSTANTIATE_BACKENDS(CliCompanyDatabase);
 
 // A number option that is not a number is wrong usage, told before the company is looked for.
 TEST(CliTest, NumberOptionsAreCheckedBeforeTheDatabase) {
