@@ -150,55 +150,56 @@ QString databaseAddress(const QSqlDatabase& db) {
     return maskedDataSource(db.databaseName());
 }
 
-QString describeDatabaseError(const QSqlDatabase& db, const QSqlError& error) {
-    const QString where = databaseAddress(db);
-    QString text = driverText(error);
-    // Drivers may echo a connection string.
-    if (!db.password().isEmpty()) text.replace(db.password(), "***");
+QString describeDatabaseError(const QSqlError& error, const QString& address) {
+    const QString text = driverText(error);
     const QString code = error.nativeErrorCode();
-    // SQLite's extended result codes carry the primary code in their low byte.
-    const int sqlite = db.driverName() == QLatin1String("QSQLITE") ? (code.toInt() & 0xff) : -1;
+    // SQLite's result codes are short numbers (extended ones carry the primary code in their low byte);
+    // PostgreSQL's SQLSTATEs have five characters.
+    bool number = false;
+    const int value = code.toInt(&number);
+    const int sqlite = number && code.size() < 5 ? (value & 0xff) : -1;
+    const auto named = [&](const char* prefix) {
+        return address.isEmpty() ? QString(prefix) : QString(prefix) + ' ' + address;
+    };
 
     if (sqlite == 5 || sqlite == 6 || code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
         text.contains("database is locked", Qt::CaseInsensitive))
-        return QString("O banco de dados %1 está em uso: outro programa está gravando; tente novamente.")
-            .arg(where);
+        return named("O banco de dados") + " está em uso: outro programa está gravando; tente novamente.";
     if (code == QLatin1String("57014"))
-        return QString("O banco de dados %1 demorou demais para responder e o comando foi cancelado; "
-                       "tente novamente.")
-            .arg(where);
+        return named("O banco de dados") +
+               " demorou demais para responder e o comando foi cancelado; tente novamente.";
 
     static const QRegularExpression sqliteMissing("no such (table|column): (\\S+)");
     // The first name: "column "x" of relation "t" does not exist" is about x.
     static const QRegularExpression pgMissing("(?:relation|column) \"?([^\" ]+)");
-    QString missingKind, missingName;
-    if (const QRegularExpressionMatch m = sqliteMissing.match(text); m.hasMatch()) {
-        missingKind = m.captured(1) == QLatin1String("table") ? "a tabela" : "a coluna";
-        missingName = m.captured(2);
-    } else if (code == QLatin1String("42P01") || code == QLatin1String("42703")) {
-        missingKind = code == QLatin1String("42P01") ? "a tabela" : "a coluna";
-        missingName = pgMissing.match(text).captured(1);
-    }
-    if (!missingKind.isEmpty())
-        return QString("O banco de dados %1 não tem %2 %3: ele é de uma versão anterior do sistema; "
-                       "execute init-db para atualizá-lo.")
-            .arg(where, missingKind, missingName)
-            .replace("  ", " ");
+    QString missing;
+    if (const QRegularExpressionMatch m = sqliteMissing.match(text); m.hasMatch())
+        missing = (m.captured(1) == QLatin1String("table") ? "a tabela " : "a coluna ") + m.captured(2);
+    else if (code == QLatin1String("42P01") || code == QLatin1String("42703"))
+        missing =
+            (code == QLatin1String("42P01") ? "a tabela " : "a coluna ") + pgMissing.match(text).captured(1);
+    if (!missing.isEmpty())
+        return named("O banco de dados") + " não tem " + missing.trimmed() +
+               ": ele é de uma versão anterior do sistema; execute init-db para atualizá-lo.";
 
     if (sqlite == 26 || text.contains("file is not a database", Qt::CaseInsensitive))
-        return QString("O arquivo %1 não é um banco de dados do sistema.").arg(where);
+        return named("O arquivo") + " não é um banco de dados do sistema.";
     if (sqlite == 8 || code == QLatin1String("25006"))
-        return QString("O banco de dados %1 só pode ser lido (arquivo protegido contra gravação, cópia de "
-                       "segurança ou relatório); nada foi gravado.")
-            .arg(where);
+        return named("O banco de dados") + " só pode ser lido (arquivo protegido contra gravação, cópia de "
+                                           "segurança ou relatório); nada foi gravado.";
     if (sqlite == 14)
-        return QString("Não foi possível abrir o arquivo de banco de dados %1; verifique se ele existe e se "
-                       "a pasta pode ser lida.")
-            .arg(where);
-    if (sqlite == 13)
-        return QString("Não há espaço no disco para gravar no banco de dados %1; nada foi gravado.")
-            .arg(where);
-    return QString("Erro no banco de dados %1: %2").arg(where, text);
+        return named("Não foi possível abrir o arquivo de banco de dados") +
+               "; verifique se ele existe e se a pasta pode ser lida.";
+    if (sqlite == 13 || code == QLatin1String("53100"))
+        return named("Não há espaço no disco para gravar no banco de dados") + "; nada foi gravado.";
+    return named("Erro no banco de dados") + ": " + text;
+}
+
+QString describeDatabaseError(const QSqlDatabase& db, const QSqlError& error) {
+    QString message = describeDatabaseError(error, databaseAddress(db));
+    // Drivers may echo a connection string.
+    if (!db.password().isEmpty()) message.replace(db.password(), "***");
+    return message;
 }
 
 QSqlDatabase openDatabase(const DataSource& source, const QString& connectionName, const QString& user,

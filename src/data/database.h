@@ -52,9 +52,9 @@ QString maskedDataSource(const QString& text);
 enum class Access { Write, Read };
 
 // How long a statement may wait for a row or table another program holds (PostgreSQL's lock timeout,
-// SQLite's busy timeout), and how long a PostgreSQL statement may run, in seconds (0: no limit). An unattended job behind a forgotten transaction
-// fails with a message instead of hanging: ten seconds is far beyond any of our own writes, ten
-// minutes beyond the longest year report on a large company.
+// SQLite's busy timeout), and how long a PostgreSQL statement may run, in seconds (0: no limit). An
+// unattended job behind a forgotten transaction fails with a message instead of hanging: ten seconds is far
+// beyond any of our own writes, ten minutes beyond the longest year report on a large company.
 struct ConnectionLimits {
     int lockTimeoutSeconds = 10;
     int statementTimeoutSeconds = 600;
@@ -76,6 +76,8 @@ QString databaseAddress(const QSqlDatabase& db);
 // A database failure as the user reads it: in Portuguese, naming the database and, where there is
 // one, the next step (a lock: try again; a missing table or column: run init-db).
 QString describeDatabaseError(const QSqlDatabase& db, const QSqlError& error);
+// The same where the connection is not at hand: address names the database, when known.
+QString describeDatabaseError(const QSqlError& error, const QString& address);
 
 // The SQL the connection speaks: an ODBC data source reports the server behind it, Odbc when unknown.
 Dialect dialectOf(const QSqlDatabase& db);
