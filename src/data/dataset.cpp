@@ -21,10 +21,7 @@ namespace {
 using Row = DatasetRow; // id 0: not stored yet
 
 QString errorText(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty()) text = error.driverText().trimmed();
-    if (text.isEmpty()) text = error.text().trimmed();
-    return text;
+    return describeDatabaseError(error, {});
 }
 
 bool isUniqueViolation(const QSqlError& error) {
