@@ -150,7 +150,7 @@ QString databaseAddress(const QSqlDatabase& db) {
     return maskedDataSource(db.databaseName());
 }
 
-QString describeDatabaseError(const QSqlError& error, const QString& address) {
+static QString describeDatabaseError(const QSqlError& error, const QString& address) {
     const QString text = driverText(error);
     const QString code = error.nativeErrorCode();
     // SQLite's result codes are short numbers (extended ones carry the primary code in their low byte);

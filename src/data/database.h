@@ -76,8 +76,6 @@ QString databaseAddress(const QSqlDatabase& db);
 // A database failure as the user reads it: in Portuguese, naming the database and, where there is
 // one, the next step (a lock: try again; a missing table or column: run init-db).
 QString describeDatabaseError(const QSqlDatabase& db, const QSqlError& error);
-// The same where the connection is not at hand: address names the database, when known.
-QString describeDatabaseError(const QSqlError& error, const QString& address);
 
 // The SQL the connection speaks: an ODBC data source reports the server behind it, Odbc when unknown.
 Dialect dialectOf(const QSqlDatabase& db);

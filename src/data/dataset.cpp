@@ -20,10 +20,6 @@ namespace {
 
 using Row = DatasetRow; // id 0: not stored yet
 
-QString errorText(const QSqlError& error) {
-    return describeDatabaseError(error, {});
-}
-
 bool isUniqueViolation(const QSqlError& error) {
     const QString code = error.nativeErrorCode();
     // PostgreSQL unique_violation; SQLite SQLITE_CONSTRAINT_UNIQUE / _PRIMARYKEY.
@@ -307,7 +303,8 @@ struct Dataset::Private {
         } else {
             owned = std::make_unique<QSqlQuery>(db);
             owned->setForwardOnly(true);
-            if (!owned->prepare(statement.text)) throw DataError(errorText(owned->lastError()));
+            if (!owned->prepare(statement.text))
+                throw DataError(describeDatabaseError(db, owned->lastError()));
             query = owned.get();
             if (keep) statements[statement.text] = std::move(owned);
         }
@@ -317,7 +314,7 @@ struct Dataset::Private {
             const QSqlError error = query->lastError();
             query->finish();
             if (isUniqueViolation(error)) throw DataError(uniqueViolationMessage(*table, error));
-            throw DataError(errorText(error));
+            throw DataError(describeDatabaseError(db, error));
         }
         return Cursor(query, std::move(owned));
     }
