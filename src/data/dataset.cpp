@@ -1279,6 +1279,29 @@ bool Dataset::moveTo(qint64 id) {
     return true;
 }
 
+qint64 Dataset::currentPosition() const {
+    if (!isOpen()) return -1;
+    d->sync();
+    if (!d->opt.keyset) {
+        qint64 position = 0;
+        for (int i = 0; i < d->rows.size(); ++i) {
+            if (d->rows[i].id == 0) continue; // a row being inserted is not stored yet
+            if (i == d->index) return position;
+            ++position;
+        }
+        return -1;
+    }
+    if (!d->current) return -1;
+    std::optional<SelectBuilder> b = d->select(d->baseWhere(true));
+    if (!b) return -1;
+    QVariantList key;
+    for (int k = 0; k < d->keyColumns.size(); ++k)
+        key << d->keyValue(*d->current, k);
+    b->where(keyComparison(d->sql, d->keyColumns, key, Order::Descending));
+    Cursor query = d->run(b->count().build(), true);
+    return query.next() ? query.value(0).toLongLong() : -1;
+}
+
 int Dataset::cachedRowCount() const {
     if (d->opt.keyset || !isOpen()) return 0;
     d->sync();

@@ -157,6 +157,9 @@ class Dataset : public QObject {
     // Makes the stored row with that id current, ending the editing first as moving does; false (and
     // no move) when the view does not hold it.
     bool moveTo(qint64 id);
+    // The current stored row's position in the key order (0 for the first), -1 when there is none: a
+    // grid scrolls to it after a jump such as last().
+    qint64 currentPosition() const;
 
     // Events; throw Abort to abandon the operation silently, DataError to report it.
     std::function<void(Dataset&)> afterInsert;

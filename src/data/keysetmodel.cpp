@@ -211,6 +211,16 @@ void KeysetModel::currentMoved() {
     if (m_reading) return;
     const int old = m_current;
     m_current = currentRow();
+    // A jump far from the rows held (last(), a locate): the rows around the new current one are read.
+    if (m_current < 0 && dataset().isOpen() && dataset().currentId() != 0) {
+        try {
+            const qint64 position = dataset().currentPosition();
+            if (position >= 0 && position < m_count) held(int(position));
+        } catch (const DataError& e) {
+            emit errorOccurred(e.message());
+        }
+        m_current = currentRow();
+    }
     redrawRow(old);
     if (m_current != old) redrawRow(m_current);
     emit currentRowChanged(m_current);

@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -197,6 +198,35 @@ TEST_P(KeysetModelTest, FollowsTheCurrentRowBothWays) {
                      {ticketAt(699)})
                   .toString(),
               "NOVO");
+}
+
+// A move far from the rows the grid holds (last, a locate) brings the grid to the new current row.
+TEST_P(KeysetModelTest, AJumpOfTheTableObjectFarFromTheHeldRowsIsFollowed) {
+    KeysetModel model(*entries);
+    model.setColumns({"NRO_ENTRADA"});
+    QList<int> reported;
+    QObject::connect(&model, &GridModel::currentRowChanged, [&](int row) { reported << row; });
+    ASSERT_EQ(shownTicket(model, 0), ticketAt(0));
+
+    struct Case {
+        const char* move;
+        std::function<void()> act;
+        int row;
+    };
+    const Case cases[] = {
+        {"last", [&] { entries->last(); }, kEntries - 1},
+        {"first", [&] { entries->first(); }, 0},
+        {"locate", [&] { ASSERT_TRUE(entries->locate({"NRO_ENTRADA"}, {ticketAt(777)})); }, 777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        c.act();
+        EXPECT_EQ(model.currentRow(), c.row);
+        ASSERT_FALSE(reported.isEmpty());
+        EXPECT_EQ(reported.last(), c.row);
+        EXPECT_EQ(shownTicket(model, c.row), ticketAt(c.row));
+        EXPECT_EQ(entries->currentPosition(), c.row);
+    }
 }
 
 TEST_P(KeysetModelTest, InsertedAndRemovedRowsShowWhenTheRowsAreReset) {
