@@ -24,7 +24,10 @@ platform::SystemClock clock_;
 struct Opened {
     QSqlDatabase db = bench::openBenchCompany("bench-nav", kEntries);
     data::TDm dm{db, {}, dialogs, clock_};
-    Opened() { dm.openAll(); }
+    Opened() {
+        bench::composeModule(dm);
+        dm.openAll();
+    }
 };
 
 Opened& opened() {
@@ -112,6 +115,7 @@ BENCHMARK(BM_RawNext)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    bench::startLikeThePrograms();
     bench::addDatabaseContext(kEntries); // generates the company outside the timings
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

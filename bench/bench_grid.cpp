@@ -30,7 +30,10 @@ const QStringList kColumns = {"NRO_ENTRADA",     "DAT_ENTRADA", "Nom_produtor", 
 struct Opened {
     QSqlDatabase db = bench::openBenchCompany("bench-grid", kEntries);
     data::TDm dm{db, {}, dialogs, clock_};
-    Opened() { dm.openAll(); }
+    Opened() {
+        bench::composeModule(dm);
+        dm.openAll();
+    }
 };
 
 Opened& opened() {

@@ -45,6 +45,7 @@ struct Opened {
         data::CompanySettings settings;
         settings.produtosCodCarvao = "000001";
         dm = std::make_unique<data::TDm>(db, settings, dialogs, clock_);
+        bench::composeModule(*dm);
         dm->openAll();
         context = std::make_unique<shell::AppContext>(shell::AppContext{
             *dm,
@@ -204,6 +205,7 @@ BENCHMARK(BM_RawNavigatorNext)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::startLikeThePrograms();
     // The generated company stays untouched: the window's saves go to a private copy.
     bench::addDatabaseContext(kEntries);
     bench::BenchCompanyCopy copy(kEntries);

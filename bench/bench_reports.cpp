@@ -128,6 +128,7 @@ BENCHMARK(BM_RawEntrada)->ArgNames({"year"})->Arg(0)->Arg(1)->Unit(benchmark::kM
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    bench::startLikeThePrograms();
     bench::addDatabaseContext(kEntries); // generates the company outside the timings
     reports::registerReports();
     benchmark::Initialize(&argc, argv);

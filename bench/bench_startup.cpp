@@ -91,6 +91,7 @@ BENCHMARK(BM_RawFirstRowOfEachTable)->Arg(10000)->Arg(1000000)->Unit(benchmark::
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::startLikeThePrograms();
     for (int entries : {10000, 1000000})
         bench::benchCompany(entries); // generated outside the timings
     bench::addDatabaseContext();

@@ -1,7 +1,12 @@
 #include "generator.h"
 
+#include "common/localtime.h"
 #include "data/database.h"
 #include "data/schemaddl.h"
+#include "dispatch/dispatchrules.h"
+#include "receiving/receivingrules.h"
+#include "reference/referencerules.h"
+#include "shell/modulerules.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -502,6 +507,18 @@ BenchCompanyCopy::~BenchCompanyCopy() {
 QSqlDatabase BenchCompanyCopy::open(const QString& connectionName) {
     m_connections << connectionName;
     return data::openDatabase(m_source, connectionName, benchUser(), benchPassword());
+}
+
+void startLikeThePrograms() {
+    common::pinLocalTimeZone();
+    reference::registerRules();
+    receiving::registerRules();
+    dispatch::registerRules();
+}
+
+void composeModule(data::TDm& dm) {
+    startLikeThePrograms();
+    shell::ModuleRules::attachAll(dm);
 }
 
 void addDatabaseContext(int entries) {

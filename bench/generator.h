@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
+namespace brasalis::data {
+class TDm;
+}
+
 namespace brasalis::bench {
 
 // Fills an initialised, empty company database.
@@ -48,6 +52,12 @@ class BenchCompanyCopy {
     data::DataSource m_source;
     QStringList m_connections;
 };
+
+// Does what the programs do at start: names the machine's time zone and registers every subsystem's
+// table rules, so the company selection composes the data module as the desktop does.
+void startLikeThePrograms();
+// Attaches every subsystem's table rules to a data module built by hand, as the company selection does.
+void composeModule(data::TDm& dm);
 
 // Names the database and its server version in the context printed before the figures.
 void addDatabaseContext(int entries = 1000000);
