@@ -16,17 +16,6 @@ using namespace brasalis::test;
 
 namespace {
 
-DatasetOptions entryView(bool keyset) {
-    DatasetOptions o;
-    o.name = "Ent_carvao";
-    o.table = "ent_carvao";
-    o.filterColumn = "Fato";
-    o.filterValue = "EF";
-    o.order = {"NRO_ENTRADA", "Fato"};
-    o.keyset = keyset;
-    return o;
-}
-
 DatasetOptions invoiceView(const QString& fato = {}) {
     DatasetOptions o;
     o.name = "NFE";

@@ -37,14 +37,7 @@ class KeysetModelTest : public ::testing::TestWithParam<std::string> {
              "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 40) "
              "SELECT 3 * x, 'SC' FROM n",
              {});
-        DatasetOptions o;
-        o.name = "Ent_carvao";
-        o.table = "ent_carvao";
-        o.filterColumn = "Fato";
-        o.filterValue = "EF";
-        o.order = {"NRO_ENTRADA", "Fato"};
-        o.keyset = true;
-        entries = std::make_unique<Dataset>(t.db(), o);
+        entries = std::make_unique<Dataset>(t.db(), entryView(true));
         // A look-up computed from the row it sees as current.
         entries->addLookupField("Rotulo", 20, [](Dataset& ds) {
             return QString("%1/%2")

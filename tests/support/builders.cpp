@@ -67,4 +67,15 @@ int countRows(const QSqlDatabase& db, const QString& table, const QString& where
     return q.next() ? q.value(0).toInt() : -1;
 }
 
+data::DatasetOptions entryView(bool keyset) {
+    data::DatasetOptions o;
+    o.name = "Ent_carvao";
+    o.table = "ent_carvao";
+    o.filterColumn = "Fato";
+    o.filterValue = "EF";
+    o.order = {"NRO_ENTRADA", "Fato"};
+    o.keyset = keyset;
+    return o;
+}
+
 } // namespace brasalis::test

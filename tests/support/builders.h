@@ -1,5 +1,7 @@
 #pragma once
 // Small fixture builders: rows written straight to the database, bypassing the table objects.
+#include "data/dataset.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -25,5 +27,9 @@ qint64 insertKiln(const QSqlDatabase& db, const QString& empreiteiro, const QStr
 // Rows of a table matching a condition with bound values ("" counts every row).
 int countRows(const QSqlDatabase& db, const QString& table, const QString& where = {},
               const QVariantList& values = {});
+
+// The entries as the data module shows them (movement kind EF in ticket order), navigated by keyset
+// or held in memory.
+data::DatasetOptions entryView(bool keyset);
 
 } // namespace brasalis::test
