@@ -179,11 +179,25 @@ BENCHMARK(BM_RawTicketNew)->Unit(benchmark::kMillisecond);
 
 void BM_NavigatorNext(benchmark::State& state) {
     Window w;
+    // The ticket benchmarks leave a new entry pending in the shared table object; a step from there
+    // would be a save, then the end of the table.
+    data::Dataset& entries = opened().dm->Ent_carvao();
+    if (entries.isEditing()) entries.cancel();
     w.leaveTicket(kEntries / 2);
     QToolButton* next = w.window.findChild<QToolButton*>("Next");
     bench::ServerCpu serverCpu(state);
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (!next->isEnabled()) { // at the last entry: start again from the middle, untimed
+            state.PauseTiming();
+            w.leaveTicket(kEntries / 2);
+            state.ResumeTiming();
+            if (!next->isEnabled()) {
+                state.SkipWithError("the navigator's next button stays disabled");
+                break;
+            }
+        }
         next->click();
+    }
 }
 BENCHMARK(BM_NavigatorNext)->Unit(benchmark::kMillisecond);
 
