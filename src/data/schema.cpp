@@ -299,7 +299,10 @@ QList<TableDef> movementTables() {
          {unique("ent_carvao_fato_nro_entrada", {"Fato", "NRO_ENTRADA"}),
           index("ent_carvao_fato_dat_entrada", {"Fato", "DAT_ENTRADA"}),
           index("ent_carvao_cic_produtor", {"CIC_PRODUTOR"}), index("ent_carvao_num_cota", {"Num_cota"}),
-          index("ent_carvao_nom_munic_produtor", {"Nom_munic_produtor"})}},
+          index("ent_carvao_nom_munic_produtor", {"Nom_munic_produtor"}),
+          // Invoices and summaries join entries on the ticket alone; PostgreSQL cannot skip the
+          // leading Fato of the unique key and would read every entry.
+          index("ent_carvao_nro_entrada", {"NRO_ENTRADA"})}},
 
         {"nfe",
          {
