@@ -1,7 +1,9 @@
 #include "receiving/receivingrules.h"
 
 #include "shell/modulerules.h"
+#include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 namespace brasalis::receiving {
 
@@ -14,13 +16,38 @@ const QString kEntryGuard =
     QStringLiteral("Entrada não pode ser excluida") + "\n" + "Exite nota fiscal para entrada";
 
 // COD_MUNICIPIO of the municipality of that state and name: a movement shows the codes of its own
-// municipalities whatever state the state table stands on.
-QVariant municipalityCode(const QSqlDatabase& db, const QVariant& state, const QVariant& name) {
-    if (state.isNull() || name.isNull()) return {};
-    QSqlQuery q = data::exec(db, "SELECT COD_MUNICIPIO FROM municipio WHERE COD_UF = ? AND NOM_MUNICIPIO = ?",
-                             {state.toString(), name.toString()});
-    return q.next() ? q.value(0) : QVariant();
-}
+// municipalities whatever state the state table stands on. The codes are read for every movement shown
+// and every grid row, so the statement is prepared once per table object: preparing it anew costs
+// PostgreSQL three round trips each time.
+class MunicipalityCodes {
+  public:
+    QVariant code(const QSqlDatabase& db, const QVariant& state, const QVariant& name) {
+        if (state.isNull() || name.isNull()) return {};
+        if (!m_query || m_connection != db.connectionName()) {
+            m_query.reset();
+            auto query = std::make_unique<QSqlQuery>(db);
+            query->setForwardOnly(true);
+            if (!query->prepare("SELECT COD_MUNICIPIO FROM municipio WHERE COD_UF = ? AND NOM_MUNICIPIO = ?"))
+                throw data::DataError(data::describeDatabaseError(db, query->lastError()));
+            m_query = std::move(query);
+            m_connection = db.connectionName();
+        }
+        m_query->bindValue(0, state.toString());
+        m_query->bindValue(1, name.toString());
+        if (!m_query->exec()) {
+            const QSqlError error = m_query->lastError();
+            m_query.reset();
+            throw data::DataError(data::describeDatabaseError(db, error));
+        }
+        const QVariant code = m_query->next() ? m_query->value(0) : QVariant();
+        m_query->finish(); // no read left open on SQLite
+        return code;
+    }
+
+  private:
+    std::unique_ptr<QSqlQuery> m_query;
+    QString m_connection;
+};
 
 } // namespace
 
@@ -56,11 +83,12 @@ void attachMovementRules(data::TDm& dm, Dataset& movements, const QString& fato,
         throw Abort();
     };
 
-    movements.addLookupField("CodMunProd", 7, [](Dataset& t) {
-        return municipalityCode(t.database(), t.value("Cod_uf_produtor"), t.value("Nom_munic_produtor"));
+    auto codes = std::make_shared<MunicipalityCodes>();
+    movements.addLookupField("CodMunProd", 7, [codes](Dataset& t) {
+        return codes->code(t.database(), t.value("Cod_uf_produtor"), t.value("Nom_munic_produtor"));
     });
-    movements.addLookupField("CodMunMot", 7, [](Dataset& t) {
-        return municipalityCode(t.database(), t.value("UF_MOTORISTA"), t.value("NUN_MOTORISTA"));
+    movements.addLookupField("CodMunMot", 7, [codes](Dataset& t) {
+        return codes->code(t.database(), t.value("UF_MOTORISTA"), t.value("NUN_MOTORISTA"));
     });
 }
 
