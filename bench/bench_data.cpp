@@ -3,9 +3,6 @@
 #include "generator.h"
 
 #include "data/database.h"
-#include "data/tdm.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -15,24 +12,10 @@ using namespace brasalis;
 
 namespace {
 
-using bench::SilentDialogs;
-
 constexpr int kEntries = 1000000;
-SilentDialogs dialogs;
-platform::SystemClock clock_;
 
-struct Opened {
-    QSqlDatabase db = bench::openBenchCompany("bench-nav", kEntries);
-    data::TDm dm{db, {}, dialogs, clock_};
-    Opened() {
-        bench::composeModule(dm);
-        dm.openAll();
-    }
-};
-
-Opened& opened() {
-    static Opened instance;
-    return instance;
+bench::OpenCompany& opened() {
+    return bench::openCompany("bench-nav", kEntries);
 }
 
 void BM_LocateTicket(benchmark::State& state) {

@@ -5,8 +5,6 @@
 
 #include "common/localtime.h"
 #include "data/keysetmodel.h"
-#include "data/tdm.h"
-#include "platform/clock.h"
 
 #include <QGuiApplication>
 #include <QSqlQuery>
@@ -20,25 +18,13 @@ namespace {
 
 constexpr int kEntries = 1000000;
 constexpr int kPage = 30; // rows a grid shows at once
-bench::SilentDialogs dialogs;
-platform::SystemClock clock_;
 
 // What the guide and consultation grids show of an entry.
 const QStringList kColumns = {"NRO_ENTRADA",     "DAT_ENTRADA", "Nom_produtor", "Nom_munic_produtor",
                               "Cod_uf_produtor", "QTD_M3",      "QTD_KG_CARGA", "Vlr_carga"};
 
-struct Opened {
-    QSqlDatabase db = bench::openBenchCompany("bench-grid", kEntries);
-    data::TDm dm{db, {}, dialogs, clock_};
-    Opened() {
-        bench::composeModule(dm);
-        dm.openAll();
-    }
-};
-
-Opened& opened() {
-    static Opened instance;
-    return instance;
+bench::OpenCompany& opened() {
+    return bench::openCompany("bench-grid", kEntries);
 }
 
 // Draws rows [top, top + kPage) as a view paints them: every shown cell, top to bottom.

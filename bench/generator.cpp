@@ -521,6 +521,21 @@ void composeModule(data::TDm& dm) {
     shell::ModuleRules::attachAll(dm);
 }
 
+namespace {
+SilentDialogs silentDialogs;
+}
+
+OpenCompany::OpenCompany(const QString& connectionName, int entries)
+    : db(openBenchCompany(connectionName, entries)), dm(db, {}, silentDialogs, clock) {
+    composeModule(dm);
+    dm.openAll();
+}
+
+OpenCompany& openCompany(const QString& connectionName, int entries) {
+    static OpenCompany instance(connectionName, entries);
+    return instance;
+}
+
 void addDatabaseContext(int entries) {
     const data::DataSource source = benchCompany(entries);
     QString text;

@@ -2,6 +2,8 @@
 // The synthetic company of the benchmarks: fifteen years of entries with their invoices,
 // 5,000 producers, the states and municipalities. Built once and kept beside the build.
 #include "data/database.h"
+#include "data/tdm.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
 #include "platform/textprinter.h"
@@ -58,6 +60,16 @@ class BenchCompanyCopy {
 void startLikeThePrograms();
 // Attaches every subsystem's table rules to a data module built by hand, as the company selection does.
 void composeModule(data::TDm& dm);
+
+// The synthetic company on the run's database with its data module composed and every table object
+// open, as after "ENTRAR"; made once per program on first use.
+struct OpenCompany {
+    OpenCompany(const QString& connectionName, int entries);
+    QSqlDatabase db;
+    platform::SystemClock clock;
+    data::TDm dm;
+};
+OpenCompany& openCompany(const QString& connectionName, int entries = 1000000);
 
 // Names the database and its server version in the context printed before the figures.
 void addDatabaseContext(int entries = 1000000);
