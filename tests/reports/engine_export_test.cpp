@@ -185,15 +185,20 @@ PdfContent readPdf(const QByteArray& pdf) {
     return out;
 }
 
-TEST(EngineExportTest, PdfShowsEveryTextOfItsPages) {
+// The pages exported to PDF, read back.
+PdfContent exportedPdf(const QList<Page>& pages) {
     QTemporaryDir dir;
+    const QString path = dir.filePath("r.pdf");
+    exportPages(pages, ExportFormat::Pdf, path);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return readPdf(file.readAll());
+}
+
+TEST(EngineExportTest, PdfShowsEveryTextOfItsPages) {
     PageCollector pages;
     layOut(twoPages(), pages);
-    const QString path = dir.filePath("r.pdf");
-    exportPages(pages.pages, ExportFormat::Pdf, path);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const PdfContent pdf = readPdf(file.readAll());
+    const PdfContent pdf = exportedPdf(pages.pages);
     EXPECT_EQ(pdf.misplacedObjects, std::vector<int>());
     EXPECT_EQ(pdf.pageTexts,
               (std::vector<std::string>{"1,50 | Ana \"A\" | PAG: 1", "1.234,50 | Açaí <b> | PAG: 2"}));
@@ -212,12 +217,7 @@ TEST(EngineExportTest, PdfDrawsTheGlyphsOfAFaceItCannotEmbed) {
     item.font = cff;
     item.alignment = Qt::AlignRight | Qt::AlignVCenter;
     page.items << item;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("r.pdf");
-    exportPages({page}, ExportFormat::Pdf, path);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const PdfContent pdf = readPdf(file.readAll());
+    const PdfContent pdf = exportedPdf({page});
     EXPECT_EQ(pdf.misplacedObjects, std::vector<int>());
     EXPECT_EQ(pdf.pageTexts, std::vector<std::string>{""});
     EXPECT_EQ(pdf.pageFills, std::vector<int>{1});
