@@ -61,7 +61,6 @@ int DbGrid::fitColumns() {
     const QFontMetrics headerMetrics(horizontalHeader()->font());
     const int digit = metrics.horizontalAdvance(QLatin1Char('9'));
     const int letter = metrics.horizontalAdvance(QLatin1Char('M'));
-    int total = 0;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const data::Field* f = dataset().findField(m_model->columns().at(c));
         int content = 12 * digit;
@@ -77,7 +76,6 @@ int DbGrid::fitColumns() {
         const int title = horizontalHeader()->sectionSizeHint(c) + headerMetrics.averageCharWidth();
         const int width = qMax(title, content + 12);
         setColumnWidth(c, width);
-        total += width;
     }
     return fittingWidth();
 }
