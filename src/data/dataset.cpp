@@ -73,9 +73,6 @@ ColumnDef plainColumn(const QString& name, ColumnType type, int length = 0) {
     return c;
 }
 
-bool isText(ColumnType type) {
-    return type == ColumnType::String || type == ColumnType::Char;
-}
 bool isNumber(ColumnType type) {
     return type == ColumnType::Float || type == ColumnType::Money;
 }

@@ -9,6 +9,10 @@ namespace brasalis::data {
 
 enum class ColumnType { String, Char, Integer, Float, Money, DateTime };
 
+inline bool isText(ColumnType type) {
+    return type == ColumnType::String || type == ColumnType::Char;
+}
+
 struct ColumnDef {
     QString name; // as the system spells it (case kept)
     ColumnType type;

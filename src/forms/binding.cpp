@@ -145,8 +145,7 @@ FieldEdit::FieldEdit(QLineEdit* edit, data::Dataset& dataset, const QString& fie
     const data::ColumnDef& def = f.def();
     if (!def.editMask.isEmpty()) {
         m_edit->setInputMask(common::parseEditMask(def.editMask).qtMask);
-    } else if ((def.type == data::ColumnType::String || def.type == data::ColumnType::Char) &&
-               def.length > 0) {
+    } else if (data::isText(def.type) && def.length > 0) {
         m_edit->setMaxLength(def.length);
     }
     if (isNumeric(def.type)) m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -178,7 +177,7 @@ void FieldEdit::setReadOnly(bool readOnly) {
 
 void FieldEdit::fitToColumn(int maxChars) {
     const data::ColumnDef& def = dataset()->field(field()).def();
-    const bool text = def.type == data::ColumnType::String || def.type == data::ColumnType::Char;
+    const bool text = data::isText(def.type);
     int chars = 12;
     if (!m_edit->inputMask().isEmpty())
         chars = m_edit->displayText().size() + 1; // the mask's literals included
