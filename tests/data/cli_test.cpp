@@ -337,8 +337,9 @@ TEST_F(CliReportOutput, ReportsReadWithoutWritingAndRefuseWhatIsNoCompanyDatabas
                                    "10/03/2026", "--format", "csv", "--out", "-"});
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.message);
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_TRUE(run.out.contains("\r\n40,1040,10/03/2026,")) << run.out.left(300).toStdString();
+        }
         QMap<QString, QByteArray> after;
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
             after.insert(name, contents(QDir(folder).filePath(name)));
@@ -400,8 +401,9 @@ TEST_P(CliCompanyDatabase, ReportsWarnAboutTheVersionAndAskForInitDb) {
             EXPECT_EQ(run.err.toLower(),
                       ("brasalis-cli: O banco de dados " + t.dataSource().address() + " " + c.message + "\n")
                           .toLower());
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_TRUE(run.out.contains(",1001,10/03/2026,")) << run.out.left(400).toStdString();
+        }
     }
 }
 

@@ -270,8 +270,9 @@ TEST(SqliteFileTest, ReadingLeavesTheFileAsItWas) {
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath("empresa.db");
         copyDatabase(t, path, c.journalMode);
-        if (c.readOnlyFile)
+        if (c.readOnlyFile) {
             ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
         const QByteArray before = contents(path);
         ASSERT_FALSE(before.isEmpty());
         {
