@@ -172,6 +172,7 @@ struct TDm::Private {
     QHash<const Dataset*, int> leases;            // leases held, per table object
     std::vector<TableLease> moduleLeases;         // the objects opened at start-up
     bool closing = false;
+    int nroUltimaGuia = 0;
 
     Dataset& get(const char* name) { return *byName.value(QString(name).toLower()); }
 };
@@ -376,6 +377,14 @@ Dataset* TDm::dataSource(const QString& name) {
 int TDm::qenumlote() {
     QSqlQuery q = exec(d->db, "select max(lote) as numlote from gca");
     return q.next() ? q.value(0).toInt() : 0;
+}
+
+int TDm::nroUltimaGuia() const {
+    return d->nroUltimaGuia;
+}
+
+void TDm::setNroUltimaGuia(int number) {
+    d->nroUltimaGuia = number;
 }
 
 bool TDm::qevemunicipio(const QString& coduf, const QString& nommunicipio) {

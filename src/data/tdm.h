@@ -134,6 +134,11 @@ class TDm : public QObject {
     // (Codigo, Nome) ordered by Nome; the data source dsNaturezaPesq is a read-only view of the same rows.
     QList<QPair<QString, QString>> qryNaturezaPesq();
 
+    // The number of the last guide the guide receipt window tried to register; the invoice windows
+    // take it into their guide field once that window, opened from their "Inclui guia", has closed.
+    int nroUltimaGuia() const;
+    void setNroUltimaGuia(int number);
+
     QSqlDatabase database() const;
     const CompanySettings& settings() const;
     platform::Dialogs& dialogs();
