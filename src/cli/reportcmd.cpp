@@ -2,6 +2,7 @@
 
 #include "common/conversion.h"
 #include "data/schemaddl.h"
+#include "environment/registration.h"
 #include "reports/engine/export.h"
 #include "reports/registration.h"
 #include "reports/reportframe.h"
@@ -48,7 +49,10 @@ bool isStandardOutput(const QString& out) {
 } // namespace
 
 int runReport(Context& context, const QStringList& arguments) {
-    if (reports::ReportRegistry::classNames().isEmpty()) reports::registerReports();
+    if (reports::ReportRegistry::classNames().isEmpty()) {
+        reports::registerReports();
+        environment::registerEnvironment();
+    }
     if (arguments.isEmpty() || arguments.first().startsWith('-'))
         throw CliError(WrongUsage,
                        "falta o relatório (CLASSE): " + reports::ReportRegistry::classNames().join(", "));

@@ -1,6 +1,7 @@
 // The desktop program: the company selection window is the main form; closing it ends the run.
 #include "common/localtime.h"
 #include "dispatch/dispatchrules.h"
+#include "environment/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     reference::registerWindows();
     receiving::registerWindows();
     reports::registerReports();
+    environment::registerEnvironment();
     reference::registerRules();
     receiving::registerRules();
     dispatch::registerRules();

@@ -2,6 +2,7 @@
 
 #include "data/demo.h"
 #include "dispatch/dispatchrules.h"
+#include "environment/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -320,6 +321,7 @@ void Desktop::run(const std::function<void()>& script) {
     reference::registerWindows();
     receiving::registerWindows();
     reports::registerReports();
+    environment::registerEnvironment();
     reference::registerRules();
     receiving::registerRules();
     dispatch::registerRules();

@@ -1,0 +1,10 @@
+#include "environment/registration.h"
+
+namespace brasalis::environment {
+
+void registerEnvironment() {
+    registerSiamExport();
+    registerGuideListings();
+}
+
+} // namespace brasalis::environment

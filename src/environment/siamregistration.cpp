@@ -1,0 +1,7 @@
+#include "environment/registration.h"
+
+namespace brasalis::environment {
+
+void registerSiamExport() {}
+
+} // namespace brasalis::environment
