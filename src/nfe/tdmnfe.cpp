@@ -1,0 +1,242 @@
+#include "nfe/tdmnfe.h"
+
+#include "common/displaymask.h"
+#include "common/error.h"
+#include "common/textencoding.h"
+#include "data/database.h"
+#include "nfe/backoffice.h"
+#include "nfe/layouts.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <array>
+#include <optional>
+
+namespace brasalis::nfe {
+
+namespace {
+
+// The six files in the order they are written.
+const std::array<QString, 6> kPrefixes = {
+    QStringLiteral("mv"),         QStringLiteral("mvitens"), QStringLiteral("mvimpostos"),
+    QStringLiteral("mvdeducoes"), QStringLiteral("mvfin"),   QStringLiteral("mvlote"),
+};
+
+const std::array<QString, 6> kStatusTexts = {
+    QStringLiteral("Gerando arquivo de movimentação!"), QStringLiteral("Gerando arquivo de itens!"),
+    QStringLiteral("Gerando arquivo de impostos!"),     QStringLiteral("Gerando arquivo de deduções!"),
+    QStringLiteral("Gerando arquivo financeiros!"),     QStringLiteral("Gerando arquivo financeiros!"),
+};
+
+QString text(const QSqlQuery& q, const char* name) {
+    QString t = q.value(QString::fromLatin1(name)).toString();
+    while (!t.isEmpty() && t.back().isSpace())
+        t.chop(1);
+    return t;
+}
+
+Issuer readIssuer(const QSqlDatabase& db) {
+    Issuer issuer;
+    QSqlQuery q = data::exec(
+        db,
+        QStringLiteral(
+            "SELECT P.NOM_EMPRESA, P.CIC_EMPRESA, P.INS_ESTADUAL, P.END_EMPRESA_RUA, P.END_EMPRESA_NUMERO, "
+            "P.END_EMPRESA_COMPLEMENTO, P.END_EMPRESA_BAIRRO, P.END_EMPRESA_nom_MUNIC, P.END_CEP, "
+            "P.END_EMPRESA_UF, P.END_EMPRESA_PAIS, P.END_EMPRESA_PAIS_COD, P.END_EMPRESA_TELEFONE, "
+            "P.Modelo_NF, (SELECT MIN(M.COD_MUNICIPIO) FROM municipio M "
+            "WHERE M.NOM_MUNICIPIO = P.END_EMPRESA_nom_MUNIC AND M.COD_UF = P.END_EMPRESA_UF) AS COD_MUN "
+            "FROM parametro P ORDER BY P.id"));
+    if (!q.next()) return issuer;
+    issuer.nome = text(q, "NOM_EMPRESA");
+    issuer.cic = text(q, "CIC_EMPRESA");
+    issuer.inscEstadual = text(q, "INS_ESTADUAL");
+    issuer.rua = text(q, "END_EMPRESA_RUA");
+    const QVariant number = q.value(QStringLiteral("END_EMPRESA_NUMERO"));
+    issuer.numero = number.isNull() ? QString() : common::formatFloat(number.toDouble());
+    issuer.complemento = text(q, "END_EMPRESA_COMPLEMENTO");
+    issuer.bairro = text(q, "END_EMPRESA_BAIRRO");
+    issuer.municipio = text(q, "END_EMPRESA_nom_MUNIC");
+    issuer.cep = text(q, "END_CEP");
+    issuer.uf = text(q, "END_EMPRESA_UF");
+    issuer.pais = text(q, "END_EMPRESA_PAIS");
+    issuer.paisCod = text(q, "END_EMPRESA_PAIS_COD");
+    issuer.telefone = text(q, "END_EMPRESA_TELEFONE");
+    issuer.modeloNf = text(q, "Modelo_NF");
+    issuer.codMunicipio = text(q, "COD_MUN");
+    return issuer;
+}
+
+double readSocialSecurityRate(const QSqlDatabase& db) {
+    // The first row of the income-tax table, as the invoice window reads it.
+    QSqlQuery q = data::exec(db, QStringLiteral("SELECT Per_seg_social_fis FROM irenda ORDER BY id"));
+    return q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+QHash<QString, Product> readProducts(const QSqlDatabase& db) {
+    QHash<QString, Product> products;
+    QSqlQuery q = data::exec(
+        db, QStringLiteral("SELECT Codigo, Nome, Gtin, Unidade, NBM, NBMReduzida FROM produto ORDER BY id"));
+    while (q.next()) {
+        Product p{text(q, "Codigo"),  text(q, "Nome"), text(q, "Gtin"),
+                  text(q, "Unidade"), text(q, "NBM"),  text(q, "NBMReduzida")};
+        const QString code = p.codigo.trimmed();
+        if (!products.contains(code)) products.insert(code, p);
+    }
+    return products;
+}
+
+// The six files of a run, each written beside its final name and renamed only when all are complete.
+class FileSet {
+  public:
+    FileSet(const QString& folder, const QString& key) {
+        if (!QDir().mkpath(folder))
+            throw common::Error(
+                QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(folder)));
+        for (size_t i = 0; i < kPrefixes.size(); ++i) {
+            m_files[i] = std::make_unique<QSaveFile>(QDir(folder).filePath(kPrefixes[i] + key.trimmed()));
+            if (!m_files[i]->open(QIODevice::WriteOnly))
+                throw common::Error(
+                    QStringLiteral("Não foi possível criar o arquivo %1:\n%2")
+                        .arg(QDir::toNativeSeparators(m_files[i]->fileName()), m_files[i]->errorString()));
+        }
+    }
+
+    void write(size_t file, const QString& record) {
+        QByteArray bytes = common::encodeText(record, common::TextEncoding::Cp1252);
+        bytes.append("\r\n", 2);
+        if (m_files[file]->write(bytes) != bytes.size()) fail(file);
+    }
+
+    QStringList commit(const StepProgress& progress) {
+        QStringList paths;
+        for (size_t i = 0; i < m_files.size(); ++i) {
+            if (progress) progress(int(i) + 1, kStatusTexts[i]);
+            if (!m_files[i]->commit()) fail(i);
+            paths << m_files[i]->fileName();
+        }
+        return paths;
+    }
+
+  private:
+    [[noreturn]] void fail(size_t file) {
+        throw common::Error(
+            QStringLiteral("Não foi possível gravar o arquivo %1:\n%2")
+                .arg(QDir::toNativeSeparators(m_files[file]->fileName()), m_files[file]->errorString()));
+    }
+    std::array<std::unique_ptr<QSaveFile>, 6> m_files;
+};
+
+} // namespace
+
+struct Tdmnfe::Private {
+    QSqlDatabase db;
+    NfeSettings settings;
+    QString operationCode = QStringLiteral("PR");
+    BackOfficeConnection backOffice;
+
+    Private(QSqlDatabase database, NfeSettings s)
+        : db(std::move(database)), settings(std::move(s)), backOffice(settings) {}
+};
+
+Tdmnfe::Tdmnfe(QSqlDatabase db, NfeSettings settings)
+    : d(std::make_unique<Private>(std::move(db), std::move(settings))) {}
+
+Tdmnfe::~Tdmnfe() = default;
+
+void Tdmnfe::setOperationCode(const QString& code) {
+    d->operationCode = code;
+}
+
+QString Tdmnfe::operationCode() const {
+    return d->operationCode;
+}
+
+QString Tdmnfe::backOfficeOnline() const {
+    return d->backOffice.isOpen() ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+RunResult Tdmnfe::writeFiles(const RowSelection& selection, const QString& folder,
+                             const StepProgress& progress) {
+    RunState run;
+    run.settings = d->settings;
+    run.operationCode = d->operationCode;
+    // Read before the row set streams: a streaming query must be read to its end before the next one.
+    run.issuer = readIssuer(d->db);
+    run.socialSecurityRate = readSocialSecurityRate(d->db);
+    const QHash<QString, Product> products = readProducts(d->db);
+
+    const QString sql =
+        QStringLiteral("SELECT ") + invoiceRowColumns() +
+        QStringLiteral(" FROM nfe NFE JOIN ent_carvao ENT_CARVAO"
+                       " ON ENT_CARVAO.NRO_ENTRADA = NFE.Nro_entrada AND ENT_CARVAO.Fato = NFE.Fato"
+                       " WHERE 1 = 1 ") +
+        selection.conditions + QStringLiteral(" ORDER BY NFE.Nro_nfe, NFE.Serie");
+    QSqlQuery q = data::exec(d->db, sql, selection.values, true);
+
+    RunResult result;
+    std::optional<FileSet> files;
+    InvoiceRow row;
+    while (q.next()) {
+        for (size_t i = 0; i < row.values.size(); ++i)
+            row.values[i] = q.value(int(i));
+        if (selection.complementary) row.values[size_t(Col::NRO_ENTRADA)] = 0;
+        if (!files) {
+            run.runFato = row.text(Col::FATO).trimmed();
+            result.key = MakeInvoiceKey(run.runFato, run.settings.filial, run.settings.serie,
+                                        row.integer(Col::NRO_NFE));
+            files.emplace(folder, result.key);
+            if (progress) progress(1, kStatusTexts[0]);
+        }
+        const bool sale = run.runFato == QLatin1String("SC");
+        RowContext rc{row, run};
+        rc.key =
+            MakeInvoiceKey(run.runFato, run.settings.filial, run.settings.serie, row.integer(Col::NRO_NFE));
+        computeRowTexts(rc);
+        rc.product = products.value(row.text(Col::COD_PRODUTO).trimmed());
+        rc.counterpart = d->backOffice.counterpartCode(sale, withoutFirstDot(row.text(Col::CIC_PRODUTOR)),
+                                                       row.text(Col::INSC_EST_PRODUTOR));
+
+        files->write(0, writeRecord(movementLayout(), rc));
+        files->write(1, writeRecord(itemsLayout(), rc));
+        files->write(2, writeRecord(taxesLayout(), icmsLine(rc)));
+        TaxLine ipi{rc, QStringLiteral("IPI")};
+        ipi.base = rc.operationValue;
+        ipi.situation = QStringLiteral("002");
+        files->write(2, writeRecord(taxesLayout(), ipi));
+        if (row.text(Col::TIPO_PESS_PRODUTOR).trimmed() == QLatin1String("J")) {
+            files->write(2, writeRecord(taxesLayout(),
+                                        pisCofinsLine(rc, QStringLiteral("PIS"), run.settings.aliquotaPis)));
+            files->write(2, writeRecord(taxesLayout(), pisCofinsLine(rc, QStringLiteral("COF"),
+                                                                     run.settings.aliquotaCofins)));
+        }
+        if (row.number(Col::VLR_INSS) > 0) files->write(3, writeRecord(deductionsLayout(), rc));
+        if (run.runFato == QLatin1String("EF")) files->write(4, writeRecord(financialLayout(), rc));
+        ++result.invoices;
+    }
+    if (!files) return result;
+    result.files = files->commit(progress);
+    return result;
+}
+
+QString writeInvoiceFiles(const QSqlDatabase& db, const NfeSettings& settings, const InvoiceRef& invoice,
+                          const QString& folder, const QString& operationCode, const StepProgress& progress) {
+    Tdmnfe module(db, settings);
+    module.setOperationCode(operationCode);
+    RowSelection selection;
+    selection.conditions = QStringLiteral("AND NFE.Nro_nfe = ? AND COALESCE(NFE.Serie, '') = ?");
+    selection.values = {invoice.nroNfe, invoice.serie};
+    selection.complementary = invoice.complementary;
+    const RunResult result = module.writeFiles(selection, folder, progress);
+    if (result.invoices == 0)
+        throw common::Error(
+            QStringLiteral("A nota fiscal %1 da série %2 não foi encontrada; os arquivos da NFe não "
+                           "foram gerados.")
+                .arg(invoice.nroNfe)
+                .arg(invoice.serie.trimmed()));
+    return result.key;
+}
+
+} // namespace brasalis::nfe
