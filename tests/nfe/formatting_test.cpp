@@ -40,7 +40,7 @@ TEST(NfeFormatting, FixedDecimalRoundsAtTheFifthDecimalThenCuts) {
         {0.0, 13, 2, "000000000000000"},
         {2.999996, 3, 2, "00300"},  // rounded at the fifth decimal first
         {123456.78, 3, 2, "12378"}, // leftmost integer digits kept
-        {-12.5, 5, 2, "00-1250"},  // the sign stays inside the integer part
+        {-12.5, 5, 2, "00-1250"},   // the sign stays inside the integer part
         {0.05, 1, 2, "005"},
         {1e6, 7, 8, "100000000000000"},
         {12.3456789, 7, 8, "000001234568000"},
