@@ -1,12 +1,14 @@
 #include "cli/cli.h"
 
 #include "data/demo.h"
+#include "nfe/backofficefile.h"
 
 namespace brasalis::cli {
 
 int runDemo(Context& context, const QStringList& arguments) {
     if (arguments.size() != 1) throw CliError(WrongUsage, "demo precisa de uma pasta: demo PASTA");
     const data::DemoSummary summary = data::writeDemoInstallation(arguments.front());
+    const bool backOffice = nfe::installDemoBackOffice(arguments.front());
     context.out << "Instalação de demonstração gravada: " << summary.iniPath << "\n";
     for (const data::DemoCompanySummary& c : summary.companies)
         context.out << QString("  %1: %2 entradas, %3 saídas, %4 notas fiscais (%5)\n")
@@ -15,6 +17,9 @@ int runDemo(Context& context, const QStringList& arguments) {
                            .arg(c.sales)
                            .arg(c.invoices)
                            .arg(c.databasePath);
+    context.out << (backOffice
+                        ? "  retaguarda de demonstração: retaguarda.db (ODBC SQLite)\n"
+                        : "  retaguarda de demonstração indisponível: driver ODBC do SQLite não instalado\n");
     return Done;
 }
 
