@@ -63,5 +63,6 @@ QString usageText();
 int runInitDb(Context& context, const QStringList& arguments);
 int runDemo(Context& context, const QStringList& arguments);
 int runReport(Context& context, const QStringList& arguments);
+int runSiam(Context& context, const QStringList& arguments);
 
 } // namespace brasalis::cli

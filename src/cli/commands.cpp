@@ -10,6 +10,12 @@ const QList<Command>& commands() {
          "report CLASSE --from DD/MM/AAAA --to DD/MM/AAAA [--option NOME=VALOR]... --format txt|html|csv|pdf "
          "--out ARQUIVO|-",
          "gera o relatório da janela de seleção CLASSE (ex.: TFResumo, TFEntrada) no arquivo", runReport},
+        {"siam",
+         "siam --from DD/MM/AAAA --to DD/MM/AAAA [--uf UF] [--order nfe|guia] [--class CLASSE] "
+         "[--authorization TIPO] --out ARQUIVO|-",
+         "grava o arquivo XML das guias para o SIAM (notas fiscais de entrada do período com guia "
+         "cadastrada)",
+         runSiam},
     };
     return list;
 }
