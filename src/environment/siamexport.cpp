@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "reports/engine/outputfile.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <utility>
@@ -251,6 +252,9 @@ SiamCompany siamCompany(const QSqlDatabase& db) {
 
 QString formatTaxpayer(const QString& number) {
     const QString n = number.trimmed();
+    // A number stored already punctuated is written as stored, not punctuated again.
+    static const QRegularExpression digits("^[0-9]+$");
+    if (!digits.match(n).hasMatch()) return n;
     if (n.size() == 11) return n.left(3) + '.' + n.mid(3, 3) + '.' + n.mid(6, 3) + '-' + n.mid(9);
     if (n.size() == 14)
         return n.left(2) + '.' + n.mid(2, 3) + '.' + n.mid(5, 3) + '/' + n.mid(8, 4) + '-' + n.mid(12);

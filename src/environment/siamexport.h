@@ -39,8 +39,8 @@ struct SiamCompany {
 };
 SiamCompany siamCompany(const QSqlDatabase& db);
 
-// A taxpayer number by the length of its trimmed value: 11 as "000.000.000-00", 14 as
-// "00.000.000/0000-00", any other as it is.
+// A taxpayer number by the length of its trimmed value: 11 digits as "000.000.000-00", 14 digits as
+// "00.000.000/0000-00", anything else as it is.
 QString formatTaxpayer(const QString& number);
 
 // The lines of the file (without line ends): header, one account per row, trailer.
