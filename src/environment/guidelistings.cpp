@@ -23,16 +23,14 @@ const QString kTransitSql = QStringLiteral("select Nom_motorista\n"
                                            "                         where nfe.nro_guia = guia.nro_guia)\n"
                                            "order by Nom_motorista, Nro_guia");
 
-// A date as the workstation writes a date and time: the time only when there is one.
-QString dateTimeText(const QDateTime& when) {
-    if (!when.isValid()) return {};
-    return when.time() == QTime(0, 0) ? when.toString("dd/MM/yyyy") : when.toString("dd/MM/yyyy HH:mm:ss");
+QString dateText(const QDateTime& when) {
+    return when.isValid() ? when.toString("dd/MM/yyyy") : QString();
 }
 
 QStringList transitHeading(int page, const QString& companyName, const QDateTime& now) {
     const QString rule(85, '_');
     return {common::Brancos(70) + "Pagina: " + common::formatDisplayMask("####", page),
-            common::CompletaBrancos(companyName, 68) + dateTimeText(now),
+            common::CompletaBrancos(companyName, 68) + now.toString("dd/MM/yyyy HH:mm:ss"),
             rule,
             QStringLiteral("Relação das Guias em Transito"),
             rule,
@@ -58,8 +56,9 @@ QStringList transitListing(const QSqlDatabase& db, const QString& companyName, c
         const QString driver = q.value(0).toString();
         lines << common::CompletaBrancos(driver != previousDriver ? driver : QStringLiteral(" "), 45) +
                      common::FormataAlinhado("##########      ", q.value(1).toDouble()) +
-                     common::CompletaBrancos(dateTimeText(data::fromDbDateTime(q.value(2))), 15) +
-                     dateTimeText(data::fromDbDateTime(q.value(3)));
+                     // The columns are dates: a time stored with one would run into the next column.
+                     common::CompletaBrancos(dateText(data::fromDbDateTime(q.value(2))), 15) +
+                     dateText(data::fromDbDateTime(q.value(3)));
         ++onPage;
         previousDriver = driver;
     }

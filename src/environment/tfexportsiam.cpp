@@ -84,6 +84,7 @@ TFExportSiam::TFExportSiam(shell::AppContext& context, QWidget* parent)
     periodLayout->addWidget(m_from);
     periodLayout->addWidget(new QLabel("a", period));
     periodLayout->addWidget(m_to);
+    period->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* selectButton = new QPushButton("Selecionar", selectionTab);
     selectButton->setObjectName("Selecionar");
@@ -92,6 +93,7 @@ TFExportSiam::TFExportSiam(shell::AppContext& context, QWidget* parent)
     auto* ufBox = new QGroupBox("UF", selectionTab);
     m_uf = new QComboBox(ufBox);
     m_uf->setObjectName("UF");
+    m_uf->setMinimumWidth(70);
     (new QHBoxLayout(ufBox))->addWidget(m_uf);
 
     auto* order = new QGroupBox("Ordem", selectionTab);
