@@ -118,12 +118,15 @@ TFExportSiam::TFExportSiam(shell::AppContext& context, QWidget* parent)
             return;
         }
         forms::guard(m_context.services.dialogs, [this] {
-            const QString current = m_class->currentText();
+            // Reread, and shown on the class the shared class table stands on.
+            data::TableLease classes = m_context.dm.lease("Classe");
+            classes.refresh();
+            const QString current = classes->isEmpty() ? m_class->currentText()
+                                                       : classes->field("DES_CLASSE").asString().trimmed();
             m_class->clear();
             m_class->addItems(
                 firstColumn(m_context.dm.database(), "SELECT DES_CLASSE FROM classe ORDER BY DES_CLASSE"));
-            const int at = m_class->findText(current);
-            m_class->setCurrentIndex(at >= 0 ? at : 0);
+            m_class->setCurrentIndex(std::max(0, m_class->findText(current)));
         });
         m_class->show();
     });
@@ -216,7 +219,7 @@ TFExportSiam::TFExportSiam(shell::AppContext& context, QWidget* parent)
 
     // Enter selects, wherever the cursor stands; on a button it presses that button.
     forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this] {
-        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+        if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
             if (button->isEnabled()) button->click();
             return;
         }
@@ -233,7 +236,10 @@ TFExportSiam::TFExportSiam(shell::AppContext& context, QWidget* parent)
 
 void TFExportSiam::changeEvent(QEvent* event) {
     // The states may have been changed in another window meanwhile.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) refreshStates();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        refreshStates();
+        showCompany();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -36,6 +36,9 @@ TEST(EnvironmentDesktop, SiamFileOfTheDemoCompany) {
             QWidget* w = QApplication::activeWindow();
             return w->frameGeometry().width() <= 1024 && w->frameGeometry().height() <= 768;
         }));
+        desktop.expectBox("Favor informar a data inicial do período");
+        desktop.key(Qt::Key_Return);
+        EXPECT_EQ(desktop.focusWidgetName(), "DataIni");
         desktop.type("01102026");
         desktop.key(Qt::Key_Tab);
         desktop.type("30112026");
@@ -65,7 +68,8 @@ TEST(EnvironmentDesktop, SiamFileOfTheDemoCompany) {
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("<?xml version='1.0' encoding=\"iso-8859-1\" ?>\r\n"));
     EXPECT_TRUE(bytes.contains("<minas-gerais>"));
-    EXPECT_EQ(desktop.boxTexts(), (QStringList{"Gera Arquivo para Siam", "Gera Arquivo para Siam"}));
+    EXPECT_EQ(desktop.boxTexts(), (QStringList{"Favor informar a data inicial do período",
+                                               "Gera Arquivo para Siam", "Gera Arquivo para Siam"}));
 }
 
 TEST(EnvironmentDesktop, GuideListingsFromTheMenu) {

@@ -7,6 +7,7 @@
 #include "support/modulefixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +31,8 @@ class EnvironmentWindows : public ::testing::TestWithParam<std::string> {
     void SetUp() override {
         insertState(module.db(), "MG");
         insertState(module.db(), "GO");
+        for (const char* name : {"EUCALIPTO", "PINUS"})
+            insertRow(module.db(), "classe", {{"DES_CLASSE", name}});
         data::exec(module.db(), "UPDATE parametro SET NOM_EMPRESA = ?, CIC_EMPRESA = ?",
                    {"SIDERURGICA TESTE", "12345678000195"});
         insertRow(module.db(), "guia",
@@ -87,8 +90,33 @@ TEST_P(EnvironmentWindows, SiamExportSelectsWritesAndShowsTheFile) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(child<QTableView>(window, "Grade")->model()->rowCount(), 1);
 
+    // One class only: the list appears on the class the shared class table stands on.
+    auto* classes = child<QComboBox>(window, "Classe");
+    EXPECT_FALSE(classes->isVisible());
+    module.dm->Classe().locate({"DES_CLASSE"}, {"PINUS"});
+    child(window, "UmaEssencia")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(classes->isVisible());
+    EXPECT_EQ(classes->currentText(), "PINUS");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(child<QTableView>(window, "Grade")->model()->rowCount(), 0);
+    EXPECT_EQ(module.dialogs.texts().takeLast(), "Não existe entrada para esta selecão");
+    module.dialogs.messages.removeLast();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(classes->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(child<QTableView>(window, "Grade")->model()->rowCount(), 1);
+
     // A cancelled file dialog writes nothing; a named file is written and shown.
     const QString path = out.filePath("siam.xml");
+    // A folder that does not exist: the reason is told and nothing is written.
+    module.dialogs.fileChoices << out.filePath("nenhuma/siam.xml");
+    child<QPushButton>(window, "GeraArquivoBtn")->click();
+    ASSERT_EQ(module.dialogs.texts().size(), 2);
+    EXPECT_TRUE(module.dialogs.texts()[1].startsWith("Não foi possível gravar o arquivo"))
+        << module.dialogs.texts()[1].toStdString();
+    EXPECT_TRUE(child<QPlainTextEdit>(window, "ArquivoGerado")->toPlainText().isEmpty());
+    module.dialogs.clear();
     module.dialogs.fileChoices << QString() << path;
     child<QPushButton>(window, "GeraArquivoBtn")->click();
     EXPECT_FALSE(QFile::exists(path));
@@ -100,7 +128,7 @@ TEST_P(EnvironmentWindows, SiamExportSelectsWritesAndShowsTheFile) {
     const QString shown = child<QPlainTextEdit>(window, "ArquivoGerado")->toPlainText();
     EXPECT_TRUE(shown.contains("<produto nome=\"CARVÃO\" />")) << shown.toStdString();
     EXPECT_EQ(module.dialogs.fileCaptions, (QStringList{"Gera Arquivo para Siam", "Gera Arquivo para Siam"}));
-    EXPECT_EQ(module.dialogs.texts(), QStringList{"Não existe entrada para esta selecão"});
+    EXPECT_TRUE(module.dialogs.texts().isEmpty());
     window->close();
 }
 
