@@ -4,6 +4,7 @@
 #include "common/displaymask.h"
 #include "common/funcoes.h"
 #include "data/database.h"
+#include "platform/textprinter.h"
 
 #include <QSqlQuery>
 
@@ -77,7 +78,7 @@ reports::ReportRun buildRelTransito(const reports::ReportInput& input) {
     r.name = "TFRel_transito";
     r.title = "Relação das Guias em Transito";
     r.printedAt = input.printedAt;
-    r.font = QFont("Liberation Mono", 10);
+    r.font = QFont(platform::printFontFamily("Courier New"), 10);
     r.marginsMm = {12, 10, 8, 10};
     r.rows = [rows] { return memoryRows({"page", "line"}, rows); };
     // The listing's own pages: each heading starts a printed page.

@@ -1,6 +1,7 @@
 // The SIAM file: which entry invoices are accounted for, the exact layout of the two record kinds,
 // the file's encoding and line ends, and brasalis-cli siam with its exit statuses.
 #include "data/database.h"
+#include "data/demo.h"
 #include "environment/siamexport.h"
 
 #include "support/builders.h"
@@ -300,5 +301,28 @@ TEST_P(SiamExport, CommandWritesTheFileAndTellsAnEmptySelection) {
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(SiamExport);
+
+// The demo company's guides of Minas Gerais and of other states, by invoice and by guide.
+TEST(SiamDemo, CommandWritesTheDemoCompanysFile) {
+    QTemporaryDir home;
+    data::writeDemoInstallation(home.path());
+    for (const char* order : {"nfe", "guia"}) {
+        SCOPED_TRACE(order);
+        const QString out = home.filePath(QString("siam-%1.xml").arg(order));
+        const CliRun run = runCli({"--home", home.path(), "siam", "--from", "01/10/2026", "--to",
+                                   "30/11/2026", "--order", order, "--out", out});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith("SIAM: ")) << run.out.toStdString();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains("<minas-gerais>\r\n"));
+        EXPECT_TRUE(bytes.contains("<outros-estados>\r\n"));
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    }
+}
 
 } // namespace
