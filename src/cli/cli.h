@@ -64,5 +64,6 @@ int runInitDb(Context& context, const QStringList& arguments);
 int runDemo(Context& context, const QStringList& arguments);
 int runReport(Context& context, const QStringList& arguments);
 int runSiam(Context& context, const QStringList& arguments);
+int runNfeBatch(Context& context, const QStringList& arguments);
 
 } // namespace brasalis::cli

@@ -16,6 +16,13 @@ const QList<Command>& commands() {
          "grava o arquivo XML das guias para o SIAM (notas fiscais de entrada do período com guia "
          "cadastrada)",
          runSiam},
+        {"nfe-batch",
+         "nfe-batch [--operation TE|PA|PR] [--series DE ATE] [--number DE ATE] [--issued DD/MM/AAAA "
+         "DD/MM/AAAA] "
+         "[--taxpayer DE ATE] [--sales yes|no] [--purchases yes|no]",
+         "grava em nfe/Entrada/ os arquivos de NFe das notas selecionadas (padrões: os da janela Geração "
+         "NFe)",
+         runNfeBatch},
     };
     return list;
 }

@@ -21,7 +21,8 @@ QString sqliteOdbcDriver();
 QString sqliteOdbcConnection(const QString& path);
 
 // Fills the back office of a demo installation from the producers and buyers of its companies' databases
-// and points every company's DsnNFe at it, with demo values of the other NFe keys. False (nothing changed) when the SQLite ODBC driver is absent.
+// and points every company's DsnNFe at it, with demo values of the other NFe keys. False (nothing changed)
+// when the SQLite ODBC driver is absent.
 bool installDemoBackOffice(const QString& installDir);
 
 } // namespace brasalis::nfe

@@ -43,7 +43,7 @@ NfeSettings NfeSettings::load(const QString& installDir, const QString& companyN
 }
 
 QString entryFolder(const QString& installDir) {
-    return QDir(installDir).filePath(QStringLiteral("nfe/Entrada"));
+    return QDir(installDir).absoluteFilePath(QStringLiteral("nfe/Entrada"));
 }
 
 } // namespace brasalis::nfe

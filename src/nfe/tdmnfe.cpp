@@ -183,6 +183,7 @@ RunResult Tdmnfe::writeFiles(const RowSelection& selection, const QString& folde
         for (size_t i = 0; i < row.values.size(); ++i)
             row.values[i] = q.value(int(i));
         if (selection.complementary) row.values[size_t(Col::NRO_ENTRADA)] = 0;
+        if (selection.accept && !selection.accept(row)) continue;
         if (!files) {
             run.runFato = row.text(Col::FATO).trimmed();
             result.key = MakeInvoiceKey(run.runFato, run.settings.filial, run.settings.serie,

@@ -12,6 +12,8 @@
 
 namespace brasalis::nfe {
 
+struct InvoiceRow;
+
 // Which invoice rows a run writes: conditions on the tables nfe (alias NFE) and ent_carvao (alias
 // ENT_CARVAO), each starting with "AND", with their values bound in order.
 struct RowSelection {
@@ -19,6 +21,8 @@ struct RowSelection {
     QVariantList values;
     // The rows are complementary invoices: presented with entry number 0 (nature "NOTA COMPLEMENTAR").
     bool complementary = false;
+    // Rows kept, when set (a condition the databases cannot state alike); the others are skipped.
+    std::function<bool(const InvoiceRow&)> accept{};
 };
 
 // The status texts of the six steps, in order, as a run goes through them (step 1 to 6).

@@ -185,7 +185,8 @@ TEST_P(NfeFiles, FieldsFollowTheInvoice) {
         SCOPED_TRACE(c.name);
         data::exec(t.db(), "DELETE FROM nfe");
         data::exec(t.db(), "DELETE FROM ent_carvao");
-        insertTruckload(t.db(), ++nro, "EF", nro, c.entry, c.invoice);
+        ++nro;
+        insertTruckload(t.db(), nro, "EF", nro, c.entry, c.invoice);
         QTemporaryDir dir;
         nfe::Tdmnfe module(t.db(), fixtureSettings());
         const nfe::RunResult r = module.writeFiles({"", {}, c.complementary}, dir.path());
