@@ -65,5 +65,6 @@ int runDemo(Context& context, const QStringList& arguments);
 int runReport(Context& context, const QStringList& arguments);
 int runSiam(Context& context, const QStringList& arguments);
 int runNfeBatch(Context& context, const QStringList& arguments);
+int runNfeExport(Context& context, const QStringList& arguments);
 
 } // namespace brasalis::cli

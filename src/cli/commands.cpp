@@ -23,6 +23,8 @@ const QList<Command>& commands() {
          "grava em nfe/Entrada/ os arquivos de NFe das notas selecionadas (padrões: os da janela Geração "
          "NFe)",
          runNfeBatch},
+        {"nfe-export", "nfe-export --first N --last N --dir PASTA",
+         "grava o arquivo de exportação NFEEXP.TXT com as notas fiscais de N a N na pasta", runNfeExport},
     };
     return list;
 }

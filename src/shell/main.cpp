@@ -1,5 +1,6 @@
 // The desktop program: the company selection window is the main form; closing it ends the run.
 #include "common/localtime.h"
+#include "consultation/registration.h"
 #include "dispatch/dispatchrules.h"
 #include "environment/registration.h"
 #include "receiving/receivingrules.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     reference::registerWindows();
     receiving::registerWindows();
+    consultation::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     reference::registerRules();

@@ -1,5 +1,6 @@
 #include "support/desktop.h"
 
+#include "consultation/registration.h"
 #include "data/demo.h"
 #include "dispatch/dispatchrules.h"
 #include "environment/registration.h"
@@ -320,6 +321,7 @@ void Desktop::run(const std::function<void()>& script) {
         own.insert(name, shell::WindowRegistry::factory(name));
     reference::registerWindows();
     receiving::registerWindows();
+    consultation::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     reference::registerRules();
