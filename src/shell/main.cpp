@@ -3,6 +3,7 @@
 #include "consultation/registration.h"
 #include "dispatch/dispatchrules.h"
 #include "environment/registration.h"
+#include "nfe/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     consultation::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
+    nfe::registerWindows();
     reference::registerRules();
     receiving::registerRules();
     dispatch::registerRules();

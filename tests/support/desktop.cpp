@@ -4,6 +4,7 @@
 #include "data/demo.h"
 #include "dispatch/dispatchrules.h"
 #include "environment/registration.h"
+#include "nfe/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -324,6 +325,7 @@ void Desktop::run(const std::function<void()>& script) {
     consultation::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
+    nfe::registerWindows();
     reference::registerRules();
     receiving::registerRules();
     dispatch::registerRules();
