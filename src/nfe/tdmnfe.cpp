@@ -114,7 +114,12 @@ class FileSet {
         QStringList paths;
         for (size_t i = 0; i < m_files.size(); ++i) {
             if (progress) progress(int(i) + 1, kStatusTexts[i]);
-            if (!m_files[i]->commit()) fail(i);
+            if (!m_files[i]->commit()) {
+                // Never a partial set under the run's names: the emitter would take it for an invoice.
+                for (const QString& done : paths)
+                    QFile::remove(done);
+                fail(i);
+            }
             paths << m_files[i]->fileName();
         }
         return paths;

@@ -207,6 +207,48 @@ TEST_P(NfeFiles, ComplementaryInformationOfAnEntry) {
               "SEGURIDADE SOCIAL: 2,30% - R$ 86,94");
 }
 
+// The pre-printed model "Quintaro" carries its legal notes on sales and its observations on CFOP 1.101.
+TEST_P(NfeFiles, QuintaroNotesOfASale) {
+    data::exec(t.db(), "UPDATE parametro SET Modelo_NF = ?", {"Quintaro"});
+    const QString note =
+        "ICMS DIFERIDO CONF.ART.148 DO ANEXO IX DO RICMS/02. AUTORIZACAO P/ UTILIZACAO DE No. DO CNPJ UNICO "
+        "PARA "
+        "PRs REGIME ESPECIAL/PTA No.16.000152095-86. NFPR EMITIDA NOS TERMOS DO REGIME ESPECIAL  PTA "
+        "No 16.000166098-63ICMS S/ FRETE DIFERIDO CONF. ART.VII PARAG. UNICO DO DEC. 43.080/2002. VALOR DE "
+        "PRESTACAO DE SERVICO CONF. ART. ";
+    const struct {
+        const char* name;
+        QVariantMap invoice;
+        QString fiscal, info;
+    } cases[] = {
+        {"freight charged",
+         {{"CFOP", "5.101"}, {"Vlr_frete", 450.5}},
+         "",
+         note + "16 INSISO III DO  DEC. 43.080/2002 R$ 450,50 "},
+        {"no freight, CFOP 1.101: the observations",
+         {{"CFOP", "1.101"}},
+         "Carga conferida na balanca Lote unico   ",
+         note +
+             "16 INSISO III DO  DEC. 43.080/2002 R$.CERTIFICAMOS QUE OS PRODUTOS ESTAO ADEQUADAMENTE "
+             "ACONDICIONADOS PARA SUPORTAR OS RISCOS NORMAIS DE CARREGAMENTO, DESCARREGAMENTO E TRANSPORTE. "
+             "DEC. 96044 ART.22  Carga conferida na balanca Lote unico   "},
+    };
+    int nro = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data::exec(t.db(), "DELETE FROM nfe");
+        data::exec(t.db(), "DELETE FROM ent_carvao");
+        ++nro;
+        insertTruckload(t.db(), nro, "SC", nro, {}, c.invoice);
+        QTemporaryDir dir;
+        nfe::Tdmnfe module(t.db(), fixtureSettings());
+        const nfe::RunResult r = module.writeFiles({}, dir.path());
+        const QString mv = readFiles(dir.path()).value("mv" + r.key.trimmed()).value(0);
+        EXPECT_EQ(field(mv, 411, 180).trimmed(), c.fiscal.trimmed());
+        EXPECT_EQ(field(mv, 2073, 5000).trimmed(), c.info.trimmed());
+    }
+}
+
 TEST_P(NfeFiles, PersonsHaveTwoTaxRecordsCompaniesFour) {
     insertTruckload(t.db(), 1, "EF", 10);
     insertTruckload(t.db(), 2, "EF", 11, {{"TIPO_PESS_PRODUTOR", "J"}, {"CIC_PRODUTOR", "11222333000181"}},
