@@ -4,6 +4,7 @@
 #include "dispatch/dispatchrules.h"
 #include "environment/registration.h"
 #include "nfe/registration.h"
+#include "documents/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     reference::registerWindows();
     receiving::registerWindows();
     consultation::registerWindows();
+    documents::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();

@@ -5,6 +5,7 @@
 #include "dispatch/dispatchrules.h"
 #include "environment/registration.h"
 #include "nfe/registration.h"
+#include "documents/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -323,6 +324,7 @@ void Desktop::run(const std::function<void()>& script) {
     reference::registerWindows();
     receiving::registerWindows();
     consultation::registerWindows();
+    documents::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();
