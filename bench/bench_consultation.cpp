@@ -70,7 +70,7 @@ void BM_RawConsultaPrefixShown(benchmark::State& state) {
         QSqlQuery page(db());
         page.setForwardOnly(true);
         page.prepare(
-            "SELECT * FROM ent_carvao WHERE Nom_produtor LIKE ? ORDER BY NRO_ENTRADA, Fato LIMIT 64");
+            "SELECT * FROM ent_carvao WHERE Nom_produtor LIKE ? ORDER BY Fato, NRO_ENTRADA LIMIT 64");
         page.addBindValue(kPrefix + "%");
         page.exec();
         const int columns = page.record().count();
@@ -104,16 +104,16 @@ BENCHMARK(BM_ConsultaPageDown)->Unit(benchmark::kMicrosecond);
 void BM_RawConsultaPageDown(benchmark::State& state) {
     QSqlQuery q(db());
     q.setForwardOnly(true);
-    q.prepare("SELECT * FROM ent_carvao WHERE Nom_produtor LIKE ? AND (NRO_ENTRADA, Fato) > (?, ?) "
-              "ORDER BY NRO_ENTRADA, Fato LIMIT " +
+    q.prepare("SELECT * FROM ent_carvao WHERE Nom_produtor LIKE ? AND (Fato, NRO_ENTRADA) > (?, ?) "
+              "ORDER BY Fato, NRO_ENTRADA LIMIT " +
               QString::number(kPage));
     const QVariant startTicket = kEntries / 2;
     QVariant ticket = startTicket, kind = QStringLiteral("EF");
     bench::ServerCpu serverCpu(state);
     for (auto _ : state) {
         q.bindValue(0, kPrefix + "%");
-        q.bindValue(1, ticket);
-        q.bindValue(2, kind);
+        q.bindValue(1, kind);
+        q.bindValue(2, ticket);
         q.exec();
         const int columns = q.record().count();
         int rows = 0;

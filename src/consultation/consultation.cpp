@@ -123,7 +123,9 @@ SearchResult::SearchResult(QSqlDatabase db, SearchKey key, const QString& text, 
     rows.name = QStringLiteral("Consulta");
     rows.table = joinsInvoices(key) ? joinedSource() : QStringLiteral("ent_carvao");
     rows.columns = entryColumns();
-    rows.order = {QStringLiteral("NRO_ENTRADA"), QStringLiteral("Fato")};
+    // Entries, then exits, each by ticket: the unique key's own order, which every database walks
+    // by its index, so a page of a long list reads only its rows.
+    rows.order = {QStringLiteral("Fato"), QStringLiteral("NRO_ENTRADA")};
     rows.keyset = true;
     rows.readOnly = true;
     rows.schema = &consultationSchema();

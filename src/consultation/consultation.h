@@ -41,8 +41,8 @@ class SearchResult : public QObject {
     ~SearchResult() override;
 
     SearchKey key() const { return m_key; }
-    // The rows found in ticket order: an entry once per matching invoice for the seal, guide and
-    // invoice keys, else once. The columns of ent_carvao shown by the consultation.
+    // The rows found, entries then exits, each by ticket: an entry once per matching invoice for the
+    // seal, guide and invoice keys, else once. The columns of ent_carvao shown by the consultation.
     data::Dataset& rows() { return *m_rows; }
     // The invoices of the current row.
     data::Dataset& invoices() { return *m_invoices; }

@@ -231,32 +231,29 @@ ExportOutcome exportInvoices(const QSqlDatabase& db, int first, int last, const 
     ExportOutcome outcome;
     outcome.path = dir.absoluteFilePath(kExportFileName);
 
-    // The first invoice at or above the first number is written even beyond the last number; after
-    // it, the invoices up to the last number.
-    const QVariant firstNumber = scalarOf(db, "SELECT MIN(Nro_nfe) FROM nfe WHERE Nro_nfe >= ?", {first});
-    const bool onlyFirst = !firstNumber.isNull() && firstNumber.toLongLong() > last;
-    int total = 0;
-    if (onlyFirst)
-        total = 1;
-    else if (!firstNumber.isNull())
-        total = scalarOf(db, "SELECT COUNT(*) FROM nfe WHERE Nro_nfe >= ? AND Nro_nfe <= ?", {first, last})
-                    .toInt();
+    // The invoices from the first number up to the last; when there is none, the first invoice at or
+    // above the first number is written all the same (the old export wrote it before looking at the
+    // last number). Only that case looks beyond the range.
+    int total = first <= last ? scalarOf(db, "SELECT COUNT(*) FROM nfe WHERE Nro_nfe >= ? AND Nro_nfe <= ?",
+                                         {first, last})
+                                    .toInt()
+                              : 0;
+    const bool onlyFirst = total == 0;
+    if (onlyFirst) total = 1;
 
     reports::OutputFile file(outcome.path);
-    if (!firstNumber.isNull()) {
-        InvoiceReader reader(db, first, onlyFirst ? std::nullopt : std::optional<int>(last));
-        for (;;) {
-            const QList<Row> rows = reader.nextPage(onlyFirst ? 1 : kPageRows);
-            if (rows.isEmpty()) break;
-            for (const Row& row : rows) {
-                const QString lines = line(producerLine(), row) + "\r\n" + line(invoiceLine(), row) + "\r\n";
-                file.write(common::encodeText(lines, common::TextEncoding::Cp1252));
-                file.check();
-                ++outcome.invoices;
-                if (progress) progress(outcome.invoices, std::max(total, outcome.invoices));
-            }
-            if (onlyFirst) break;
+    InvoiceReader reader(db, first, onlyFirst ? std::nullopt : std::optional<int>(last));
+    for (;;) {
+        const int limit = onlyFirst ? 1 : kPageRows;
+        const QList<Row> rows = reader.nextPage(limit);
+        for (const Row& row : rows) {
+            const QString lines = line(producerLine(), row) + "\r\n" + line(invoiceLine(), row) + "\r\n";
+            file.write(common::encodeText(lines, common::TextEncoding::Cp1252));
+            file.check();
+            ++outcome.invoices;
+            if (progress) progress(outcome.invoices, std::max(total, outcome.invoices));
         }
+        if (onlyFirst || rows.size() < limit) break; // a last page: asking again would only search
     }
     file.commit();
     return outcome;

@@ -50,9 +50,10 @@ TFConsDisplay::~TFConsDisplay() {
 void TFConsDisplay::showSearch(SearchKey key, const QString& text) {
     delete m_panel;
     m_result = std::make_unique<SearchResult>(m_context.dm.database(), key, text);
-    buildPanel();
     bool found = false;
     forms::guard(m_context.services.dialogs, [&] { found = m_result->open(); });
+    // The list is built on the open rows: it counts them once.
+    buildPanel();
     if (!found) m_context.services.dialogs.information(kNotFoundMessage);
     updateCaptions();
     m_rowsGrid->setFocus();
