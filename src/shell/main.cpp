@@ -5,6 +5,8 @@
 #include "environment/registration.h"
 #include "nfe/registration.h"
 #include "documents/registration.h"
+#include "guides/guiderules.h"
+#include "guides/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -23,12 +25,14 @@ int main(int argc, char** argv) {
     receiving::registerWindows();
     consultation::registerWindows();
     documents::registerWindows();
+    guides::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();
     reference::registerRules();
     receiving::registerRules();
     dispatch::registerRules();
+    guides::registerRules();
     shell::DesktopProgram program;
     return app.exec();
 }

@@ -6,6 +6,8 @@
 #include "environment/registration.h"
 #include "nfe/registration.h"
 #include "documents/registration.h"
+#include "guides/guiderules.h"
+#include "guides/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -325,12 +327,14 @@ void Desktop::run(const std::function<void()>& script) {
     receiving::registerWindows();
     consultation::registerWindows();
     documents::registerWindows();
+    guides::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();
     reference::registerRules();
     receiving::registerRules();
     dispatch::registerRules();
+    guides::registerRules();
     for (auto it = own.cbegin(); it != own.cend(); ++it)
         shell::WindowRegistry::registerWindow(it.key(), it.value());
 

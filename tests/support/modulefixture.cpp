@@ -1,6 +1,7 @@
 #include "support/modulefixture.h"
 
 #include "dispatch/dispatchrules.h"
+#include "guides/guiderules.h"
 #include "receiving/receivingrules.h"
 #include "reference/referencerules.h"
 
@@ -10,6 +11,7 @@ void composeModule(data::TDm& dm) {
     reference::attachRules(dm);
     receiving::attachRules(dm);
     dispatch::attachRules(dm);
+    guides::attachRules(dm);
 }
 
 shell::AppContext& ModuleFixture::openModule(const data::CompanySettings& settings) {
