@@ -116,6 +116,7 @@ TFGca::TFGca(shell::AppContext& context, QWidget* parent)
 
 QLabel* TFGca::addLabel(QGridLayout* grid, int row, int col, const QString& caption, QWidget* field) {
     auto* label = new QLabel(caption, this);
+    label->setObjectName(field->objectName() + QStringLiteral("Label"));
     label->setBuddy(field);
     grid->addWidget(label, row, col);
     grid->addWidget(field, row + 1, col);
@@ -169,6 +170,7 @@ void TFGca::wireRules() {
         if (leavingWindow || !gca.isOpen() || !gca.field("Vencto").isNull()) return;
         m_dialogs.warning(kReturnDateBlank);
         forms::FocusFlow::focusQuietly(m_returnDate);
+        m_returnDate->selectAll(); // typed over, as on entering it
     });
     connect(m_navigator, &DbNavigator::clicked, this, [this] {
         guard([this] { m_receipt.editCurrent(); });

@@ -126,7 +126,9 @@ void TFGuia::checkLeaving(QWidget* field, QWidget* to) {
         failed = checkFinal(m_initial->text(), m_final->text());
     if (!failed) return;
     m_dialogs.warning(failed->message);
-    forms::FocusFlow::focusQuietly(failed->backTo == NumberCheck::Initial ? m_initial : m_final);
+    QLineEdit* back = failed->backTo == NumberCheck::Initial ? m_initial : m_final;
+    forms::FocusFlow::focusQuietly(back);
+    back->selectAll(); // typed over, as on entering it
 }
 
 void TFGuia::handOverRun() {

@@ -144,6 +144,7 @@ QLineEdit* TFGuia_ctrl::addEdit(QWidget* owner, QGridLayout* grid, int row, int 
     edit->setObjectName(column);
     (new forms::FieldEdit(edit, m_control.guides(), column, m_dialogs, this))->fitToColumn(30);
     auto* label = new QLabel(caption, owner);
+    label->setObjectName(column + QStringLiteral("Label"));
     label->setBuddy(edit);
     grid->addWidget(label, row, col);
     grid->addWidget(edit, row + 1, col);
@@ -160,6 +161,7 @@ QComboBox* TFGuia_ctrl::addItems(QWidget* owner, QGridLayout* grid, int row, int
     box->setMinimumContentsLength(14);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* label = new QLabel(caption, owner);
+    label->setObjectName(column + QStringLiteral("Label"));
     label->setBuddy(box);
     grid->addWidget(label, row, col);
     grid->addWidget(box, row + 1, col);
@@ -224,13 +226,16 @@ void TFGuia_ctrl::lookUp() {
     const QString uf = m_state->currentText().trimmed().toUpper();
     const QString number = m_number->text().trimmed();
     bool found = false;
+    // The cursor sent back selects what is there, to be typed over.
     if (!number.isEmpty() && !guard([&] { found = m_control.find(uf, number); })) {
         forms::FocusFlow::focusQuietly(m_number);
+        m_number->selectAll();
         return;
     }
     if (!found) {
         m_dialogs.warning(kNotRegistered);
         forms::FocusFlow::focusQuietly(m_state);
+        m_state->lineEdit()->selectAll();
         return;
     }
     showFound();
