@@ -113,7 +113,8 @@ class FileSet {
     QStringList commit(const StepProgress& progress) {
         QStringList paths;
         for (size_t i = 0; i < m_files.size(); ++i) {
-            if (progress) progress(int(i) + 1, kStatusTexts[i]);
+            // Step 1 was told when the rows started; the others as their files are put in place.
+            if (progress && i > 0) progress(int(i) + 1, kStatusTexts[i]);
             if (!m_files[i]->commit()) {
                 // Never a partial set under the run's names: the emitter would take it for an invoice.
                 for (const QString& done : paths)

@@ -301,6 +301,17 @@ TEST_P(NfeFiles, AMissingFolderIsCreatedAnUnwritableOneReported) {
     }
 }
 
+TEST_P(NfeFiles, StepsAreToldInOrder) {
+    insertTruckload(t.db(), 1207, "EF", 4521);
+    QStringList steps;
+    nfe::writeInvoiceFiles(
+        t.db(), fixtureSettings(), {"1", 4521}, out.path(), "PR",
+        [&](int step, const QString& text) { steps << QString::number(step) + " " + text; });
+    EXPECT_EQ(steps, QStringList({"1 Gerando arquivo de movimentação!", "2 Gerando arquivo de itens!",
+                                  "3 Gerando arquivo de impostos!", "4 Gerando arquivo de deduções!",
+                                  "5 Gerando arquivo financeiros!", "6 Gerando arquivo financeiros!"}));
+}
+
 TEST_P(NfeFiles, AnInvoiceNotFoundIsReportedAndWritesNothing) {
     try {
         nfe::writeInvoiceFiles(t.db(), fixtureSettings(), {"1", 999}, out.path());
