@@ -188,6 +188,9 @@ RunResult Tdmnfe::writeFiles(const RowSelection& selection, const QString& folde
     while (q.next()) {
         for (size_t i = 0; i < row.values.size(); ++i)
             row.values[i] = q.value(int(i));
+        // Dates read once per row (SQLite gives them as text), not at every field that writes one.
+        for (Col c : {Col::DAT_NFE, Col::DATA_VENCTO, Col::DAT_NF_AVULSA})
+            row.values[size_t(c)] = row.date(c);
         if (selection.complementary) row.values[size_t(Col::NRO_ENTRADA)] = 0;
         if (selection.accept && !selection.accept(row)) continue;
         if (!files) {
