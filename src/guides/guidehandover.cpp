@@ -70,8 +70,17 @@ HandoverResult handOver(const QSqlDatabase& db, const HandoverRun& run,
             guides.append({q.value(0).toLongLong(), q.value(1).toInt()});
     }
 
+    // One statement prepared for the whole run; each guide's update is a write of its own.
     const data::SqlDialect dialect = data::SqlDialect::of(db);
-    const QDateTime handedOn = run.date.startOfDay();
+    const data::Statement statement = data::UpdateBuilder(dialect, "guia")
+                                          .set("NOM_MOTORISTA", run.driver)
+                                          .set("DAT_ENT_MOTORISTA", run.date.startOfDay())
+                                          .set("STATUS", kInTransit)
+                                          .whereEqual(data::kRowId, qint64(0))
+                                          .build();
+    QSqlQuery update(db);
+    if (!update.prepare(statement.text))
+        throw data::DataError(data::describeDatabaseError(db, update.lastError()));
     const int total = int(guides.size());
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total)) {
@@ -81,13 +90,11 @@ HandoverResult handOver(const QSqlDatabase& db, const HandoverRun& run,
         const auto& [id, number] = guides[i];
         try {
             data::UnitOfWork unit(db);
-            const data::Statement update = data::UpdateBuilder(dialect, "guia")
-                                               .set("NOM_MOTORISTA", run.driver)
-                                               .set("DAT_ENT_MOTORISTA", handedOn)
-                                               .set("STATUS", kInTransit)
-                                               .whereEqual(data::kRowId, id)
-                                               .build();
-            data::exec(db, update.text, update.values);
+            QVariantList values = statement.values;
+            values.last() = id;
+            for (const QVariant& v : std::as_const(values))
+                update.addBindValue(v);
+            if (!update.exec()) throw data::DataError(data::describeDatabaseError(db, update.lastError()));
             unit.commit();
             ++result.handedOver;
         } catch (const common::Error&) {
