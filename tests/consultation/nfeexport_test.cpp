@@ -153,6 +153,18 @@ TEST_P(NfeExport, RangeWritesTheFirstInvoiceFoundThenStopsBeyondTheLast) {
     }
 }
 
+// Dates stored on each database come out with two-digit years only from 2000 to 2050.
+TEST_P(NfeExport, YearsOutside2000To2050AreWritten99) {
+    entry(8, {{"DAT_ENTRADA", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))}});
+    invoice(8, 30, {{"Dat_nfe", day(2051, 1, 1)}, {"Data_Vencto", day(2050, 12, 31)}});
+    run(30, 30);
+    const QStringList lines = fileLines(path());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].mid(1, 18), "31/12/99          ");
+    EXPECT_EQ(lines[1].mid(9, 18), "01/01/99          ");
+    EXPECT_EQ(lines[1].mid(98, 9), "31/12/50 ");
+}
+
 TEST_P(NfeExport, NoInvoiceFromTheFirstNumberWritesAnEmptyFile) {
     invoice(1, 5);
     QFile old(path());
