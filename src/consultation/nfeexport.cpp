@@ -26,7 +26,7 @@ enum class Fill {
     Hundredths, // an amount as a whole number of hundredths (halves to even), zeros before
 };
 
-struct FieldSpec {
+struct RecordField {
     int position; // 1-based
     int width;
     Fill fill;
@@ -65,8 +65,8 @@ QVariant cfopCode(const Row& row) {
 }
 
 // The producer of the invoice's entry.
-const QList<FieldSpec>& producerLine() {
-    static const QList<FieldSpec> fields{
+const QList<RecordField>& producerLine() {
+    static const QList<RecordField> fields{
         {1, 1, Fill::Text, {}, [](const Row&) { return QStringLiteral("1"); }},
         {2, 18, Fill::Text, "DAT_ENTRADA", dateOf("DAT_ENTRADA")},
         {20, 40, Fill::Text, "Nom_produtor", textOf("Nom_produtor")},
@@ -82,8 +82,8 @@ const QList<FieldSpec>& producerLine() {
 }
 
 // The invoice.
-const QList<FieldSpec>& invoiceLine() {
-    static const QList<FieldSpec> fields{
+const QList<RecordField>& invoiceLine() {
+    static const QList<RecordField> fields{
         {1, 1, Fill::Text, {}, [](const Row&) { return QStringLiteral("2"); }},
         {2, 8, Fill::Digits, "Nro_nfe", [](const Row& row) { return column(row, "Nro_nfe").toLongLong(); }},
         {10, 18, Fill::Text, "Dat_nfe", dateOf("Dat_nfe")},
@@ -114,7 +114,7 @@ qint64 hundredths(double value) {
     return d.negative ? -result : result;
 }
 
-[[noreturn]] void doesNotFit(const Row& row, const FieldSpec& field, const QString& shown) {
+[[noreturn]] void doesNotFit(const Row& row, const RecordField& field, const QString& shown) {
     throw common::Error(QString("Nota fiscal %1: o valor %2 de %3 não cabe nas %4 posições do arquivo %5. "
                                 "O arquivo não foi gerado.")
                             .arg(text(row, "Nro_nfe"), shown, field.name)
@@ -122,16 +122,16 @@ qint64 hundredths(double value) {
                             .arg(kExportFileName));
 }
 
-QString numberField(const Row& row, const FieldSpec& field, qint64 number, const QString& shown) {
+QString numberField(const Row& row, const RecordField& field, qint64 number, const QString& shown) {
     const QString digits = QString::number(number);
     if (number < 0 || digits.size() > field.width) doesNotFit(row, field, shown);
     return digits.rightJustified(field.width, QLatin1Char('0'));
 }
 
 // One line from its declaration: each field at its position, in its width.
-QString line(const QList<FieldSpec>& fields, const Row& row) {
+QString line(const QList<RecordField>& fields, const Row& row) {
     QString result;
-    for (const FieldSpec& field : fields) {
+    for (const RecordField& field : fields) {
         Q_ASSERT(result.size() == field.position - 1);
         const QVariant value = field.content(row);
         switch (field.fill) {
