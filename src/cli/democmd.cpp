@@ -1,7 +1,11 @@
 #include "cli/cli.h"
 
 #include "data/demo.h"
+#include "invoicing/simulatorinstall.h"
 #include "nfe/backofficefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 namespace brasalis::cli {
 
@@ -9,7 +13,13 @@ int runDemo(Context& context, const QStringList& arguments) {
     if (arguments.size() != 1) throw CliError(WrongUsage, "demo precisa de uma pasta: demo PASTA");
     const data::DemoSummary summary = data::writeDemoInstallation(arguments.front());
     const bool backOffice = nfe::installDemoBackOffice(arguments.front());
+    // The emitter simulator is built beside this program.
+    invoicing::installEmitterSimulator(
+        arguments.front(),
+        QDir(QCoreApplication::applicationDirPath()).filePath(invoicing::kEmitterSimulator));
     context.out << "Instalação de demonstração gravada: " << summary.iniPath << "\n";
+    context.out << "Emissor de NFe: SIMULADOR (nfe/" << invoicing::kEmitterSimulator
+                << ", sem valor fiscal)\n";
     for (const data::DemoCompanySummary& c : summary.companies)
         context.out << QString("  %1: %2 entradas, %3 saídas, %4 notas fiscais (%5)\n")
                            .arg(c.name)

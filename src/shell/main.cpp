@@ -3,6 +3,7 @@
 #include "consultation/registration.h"
 #include "dispatch/dispatchrules.h"
 #include "environment/registration.h"
+#include "invoicing/registration.h"
 #include "nfe/registration.h"
 #include "documents/registration.h"
 #include "guides/guiderules.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     consultation::registerWindows();
     documents::registerWindows();
     guides::registerWindows();
+    invoicing::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();

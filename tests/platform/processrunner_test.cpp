@@ -1,9 +1,14 @@
 #include "platform/processrunner.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace brasalis::platform;
@@ -57,4 +62,39 @@ TEST(QtProcessRunner, KeepsProcessingEventsWhileWaiting) {
     runner.run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3")},
                QDir::tempPath());
     EXPECT_TRUE(handled);
+}
+
+// A click or a key while the emitter runs must not act on the window (a second emission, a row
+// changed under the program); once it has ended the window answers again.
+TEST(QtProcessRunner, DropsUserInputUntilTheProgramEnds) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Emitir"), &window);
+    auto* edit = new QLineEdit(&window);
+    layout->addWidget(button);
+    layout->addWidget(edit);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    bool painted = false;
+    QTimer::singleShot(50, [&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        painted = true; // timers, and so repaints, still run
+    });
+    QtProcessRunner runner;
+    runner.run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.4")},
+               QDir::tempPath());
+    EXPECT_TRUE(painted);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(edit->text(), QString());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
 }

@@ -4,6 +4,7 @@
 #include "data/demo.h"
 #include "dispatch/dispatchrules.h"
 #include "environment/registration.h"
+#include "invoicing/registration.h"
 #include "nfe/registration.h"
 #include "documents/registration.h"
 #include "guides/guiderules.h"
@@ -328,6 +329,7 @@ void Desktop::run(const std::function<void()>& script) {
     consultation::registerWindows();
     documents::registerWindows();
     guides::registerWindows();
+    invoicing::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();
