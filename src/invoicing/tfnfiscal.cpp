@@ -230,8 +230,8 @@ void TFNFiscal::wireRules() {
     // After the seal come the observations; a move back into the invoice's fields is the user's own.
     connect(binding("Nro_selo"), &forms::Binding::left, this, [this](QWidget* to) {
         QList<QWidget*> back{m_includeGuide};
-        for (const char* column : {"Nro_nfe", "Dat_nfe", "Qtd_m3", "Vlr_m3", "Vlr_inss", "Vlr_total", "Vlr_icms",
-                                   "Data_Vencto", "Nro_guia"})
+        for (const char* column : {"Nro_nfe", "Dat_nfe", "Qtd_m3", "Vlr_m3", "Vlr_inss", "Vlr_total",
+                                   "Vlr_icms", "Data_Vencto", "Nro_guia"})
             back << binding(column)->widget();
         if (!back.contains(to) && !forms::inside(to, m_observations))
             forms::FocusFlow::focusQuietly(binding("Obs1")->widget());

@@ -82,8 +82,8 @@ TEST_F(InvoiceDesktop, AnEntryInvoiceIsIssuedThroughTheEmitterSimulator) {
         desktop.enterCompany(0);
         desktop.menu("TFcompra");
         ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
+        // The ticket typed, straight to the button: the button finds the entry itself.
         retype(QString::number(ticket));
-        desktop.key(Qt::Key_Tab);
         desktop.click("NFE");
         ASSERT_TRUE(desktop.waitForWindow("TFNFiscal"));
         EXPECT_EQ(desktop.focusWidgetName(), "Nro_nfe");
