@@ -96,6 +96,12 @@ void TFConsulta::search() {
     const QString text = searchText(*m_key, m_argument->text());
     m_argument->setText(text);
     m_display->showSearch(*m_key, text);
+    // A click on a button that left the box opened the display before the button saw its press, and
+    // its release went to the display: once the press is through, the button is let up again.
+    QTimer::singleShot(0, this, [this] {
+        for (QPushButton* button : findChildren<QPushButton*>())
+            button->setDown(false);
+    });
 }
 
 } // namespace brasalis::consultation
