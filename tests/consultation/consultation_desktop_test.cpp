@@ -4,6 +4,7 @@
 #include "consultation/nfeexport.h"
 #include "data/database.h"
 #include "data/demo.h"
+#include "forms/window.h"
 #include "support/desktop.h"
 
 #include <QAbstractItemModel>
@@ -66,6 +67,13 @@ class ConsultationDesktop : public ::testing::Test {
         desktop.key(Qt::Key_Tab);
         EXPECT_TRUE(desktop.waitForWindow("TFConsDisplay"));
     }
+    // The window that has the focus fits the clerks' 1024x768 screens.
+    bool fitsTheScreen() {
+        return desktop.gui([] {
+            const QSize size = QApplication::activeWindow()->frameGeometry().size();
+            return size.boundedTo(forms::kLargestWindow) == size;
+        });
+    }
     void closeDisplay() {
         desktop.key(Qt::Key_S, Qt::AltModifier);
         EXPECT_TRUE(desktop.waitForWindow("TFConsulta"));
@@ -92,6 +100,7 @@ TEST_F(ConsultationDesktop, SearchesByNameTicketAndInvoiceOfAnExit) {
 
         // The name as a prefix: every entry it starts, in the keyset list; the navigator walks them.
         search("NomeProdutor", prefix);
+        EXPECT_TRUE(fitsTheScreen());
         EXPECT_EQ(gridRows("GridRegistros"), matching);
         EXPECT_EQ(text("Nom_produtor").left(4), prefix);
         EXPECT_EQ(text("GrupoEntrada"), "Dados da Entrada");
@@ -132,6 +141,7 @@ TEST_F(ConsultationDesktop, ExportsTheRangeTypedIntoTheFolderTyped) {
         desktop.menu("TFexportnfe");
         ASSERT_TRUE(desktop.waitForWindow("TFexportnfe"));
         EXPECT_EQ(desktop.focusWidgetName(), "NotaInicial");
+        EXPECT_TRUE(fitsTheScreen());
         EXPECT_EQ(text("Diretorio"), desktop.installDir());
 
         // A range that is no number is refused with the system's message, the cursor stays.
