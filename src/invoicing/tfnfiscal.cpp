@@ -172,9 +172,11 @@ void TFNFiscal::buildForm() {
     bottom->addStretch();
     bottom->addWidget(new QLabel(QStringLiteral("Série"), this));
     QLineEdit* serie = addEdit(this, "Serie", 4);
+    serie->setMaximumWidth(serie->minimumWidth());
     bottom->addWidget(serie);
     bottom->addWidget(new QLabel(QStringLiteral("CFOP"), this));
     QLineEdit* cfop = addEdit(this, "CFOP", 6);
+    cfop->setMaximumWidth(cfop->minimumWidth());
     bottom->addWidget(cfop);
     main->addLayout(bottom);
 

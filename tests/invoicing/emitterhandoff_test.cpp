@@ -1,6 +1,8 @@
 // The emitter hand-off against stand-ins of the emitter: each writes the return line its case needs.
 #include "invoicing/emitterhandoff.h"
 
+#include "invoicing/simulatorinstall.h"
+
 #include "common/error.h"
 #include "data/database.h"
 #include "support/builders.h"
@@ -182,6 +184,28 @@ TEST_P(EmitterHandoffTest, AMissingReturnFileStopsWithNothingRecorded) {
     }
     EXPECT_TRUE(stored("AutorizacaoNFe").isNull());
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The demo's simulator, run as the emitter is: it authorizes an invoice whose movement file it finds and
+// rejects one whose files were never written.
+TEST_P(EmitterHandoffTest, TheDemoSimulatorAnswersAsTheEmitterDoes) {
+    invoicing::installEmitterSimulator(t.folder(), QStringLiteral(BRASALIS_EMITTER_SIMULATOR));
+    QFile movement(QDir(t.folder()).filePath("nfe/Entrada/mvCE011004521"));
+    ASSERT_TRUE(movement.open(QIODevice::WriteOnly));
+    movement.close();
+    platform::QtProcessRunner runner;
+    EmitterHandoff handoff(t.db(), programs, runner, dialogs);
+    EXPECT_EQ(handoff.emitInvoice(kKey, {4521, "1"}), "0");
+    EXPECT_TRUE(stored("PROTOCOLO").toString().startsWith("SIMULADOR-"))
+        << stored("PROTOCOLO").toString().toStdString();
+    EXPECT_EQ(stored("AutorizacaoNFe").toDouble(), 0.0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    EXPECT_EQ(handoff.emitInvoice("CE011004522 ", {4522, "1"}), "9");
+    EXPECT_EQ(stored("AutorizacaoNFe", 4522).toDouble(), 2.0);
+    EXPECT_EQ(dialogs.messages,
+              (QList<Message>{{MessageKind::Error,
+                               "SIMULADOR: arquivo de movimento nfe/Entrada/mvCE011004522 nao encontrado"}}));
 }
 
 TEST(EmitterPrograms, SettingsOfTheCompanyResolveAgainstTheInstallation) {
