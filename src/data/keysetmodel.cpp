@@ -25,9 +25,8 @@ KeysetModel::KeysetModel(Dataset& dataset, QObject* parent) : GridModel(dataset,
     for (Field* f : dataset.fields())
         names << f->name();
     setColumns(names);
+    // Opening and closing end with rowsReset too: one reset (one count) each.
     connect(&dataset, &Dataset::rowsReset, this, &KeysetModel::reset);
-    connect(&dataset, &Dataset::opened, this, &KeysetModel::reset);
-    connect(&dataset, &Dataset::closed, this, &KeysetModel::reset);
     connect(&dataset, &Dataset::currentChanged, this, &KeysetModel::currentMoved);
     connect(&dataset, &Dataset::stateChanged, this, &KeysetModel::redrawCurrent);
     connect(&dataset, &Dataset::fieldChanged, this, &KeysetModel::redrawCurrent);
