@@ -21,23 +21,29 @@ QString printFontFamily(const QString& family) {
 }
 
 bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const QString& font, int pointSize) {
+    return paintTextSections(device, {TextSection{lines, pointSize}}, font);
+}
+
+bool paintTextSections(QPagedPaintDevice& device, const QList<TextSection>& sections, const QString& font) {
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    QFont f(printFontFamily(font), pointSize);
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    painter.setFont(f);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int lineHeight = metrics.lineSpacing();
     const int pageHeight = device.height();
     int y = 0;
-    for (const QString& line : lines) {
-        if (y > 0 && y + lineHeight > pageHeight) {
-            device.newPage();
-            y = 0;
+    for (const TextSection& section : sections) {
+        QFont f(printFontFamily(font), section.pointSize);
+        f.setStyleHint(QFont::TypeWriter);
+        f.setFixedPitch(true);
+        painter.setFont(f);
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int lineHeight = metrics.lineSpacing();
+        for (const QString& line : section.lines) {
+            if (y > 0 && y + lineHeight > pageHeight) {
+                device.newPage();
+                y = 0;
+            }
+            painter.drawText(0, y + metrics.ascent(), line);
+            y += lineHeight;
         }
-        painter.drawText(0, y + metrics.ascent(), line);
-        y += lineHeight;
     }
     return painter.end();
 }
@@ -45,10 +51,14 @@ bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const Q
 QtTextPrinter::QtTextPrinter(const CurrentPrinter& current) : m_current(current) {}
 
 void QtTextPrinter::print(const QStringList& lines, const QString& font, int pointSize) {
+    printSections({TextSection{lines, pointSize}}, font);
+}
+
+void QtTextPrinter::printSections(const QList<TextSection>& sections, const QString& font) {
     QPrinter printer(QPrinter::HighResolution);
     m_current.apply(printer);
     printer.setDocName(QStringLiteral("Brasalis"));
-    if (!paintTextLines(printer, lines, font, pointSize)) {
+    if (!paintTextSections(printer, sections, font)) {
         const QString name = printer.printerName();
         throw PrintError(name.isEmpty()
                              ? QStringLiteral("Nenhuma impressora disponível para imprimir.")
@@ -59,13 +69,17 @@ void QtTextPrinter::print(const QStringList& lines, const QString& font, int poi
 PdfTextPrinter::PdfTextPrinter(QString path) : m_path(std::move(path)) {}
 
 void PdfTextPrinter::print(const QStringList& lines, const QString& font, int pointSize) {
+    printSections({TextSection{lines, pointSize}}, font);
+}
+
+void PdfTextPrinter::printSections(const QList<TextSection>& sections, const QString& font) {
     QPdfWriter writer(m_path);
     writer.setResolution(600);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
                                      QPageLayout::Millimeter));
     writer.setTitle(QStringLiteral("Brasalis"));
     writer.setCreator(QStringLiteral("Brasalis"));
-    if (!paintTextLines(writer, lines, font, pointSize))
+    if (!paintTextSections(writer, sections, font))
         throw PrintError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(m_path));
 }
 

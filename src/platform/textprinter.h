@@ -18,12 +18,25 @@ class PrintError : public common::Error {
     explicit PrintError(const QString& message) : common::Error(message) {}
 };
 
+// Lines of a job printed in a size of their own (a form whose notes are smaller than its fields).
+struct TextSection {
+    QStringList lines;
+    int pointSize = 10;
+};
+
 class TextPrinter {
   public:
     virtual ~TextPrinter() = default;
     // One job: every line once, in order, one printed line each; throws PrintError.
     virtual void print(const QStringList& lines, const QString& font = QStringLiteral("Courier New"),
                        int pointSize = 10) = 0;
+    // One job of sections one after another, each in its size. A printer that cannot mix sizes in a job
+    // prints each section as a job of its own.
+    virtual void printSections(const QList<TextSection>& sections,
+                               const QString& font = QStringLiteral("Courier New")) {
+        for (const TextSection& section : sections)
+            print(section.lines, font, section.pointSize);
+    }
 };
 
 // The installed family for a print font: Courier New falls back to Liberation Mono, which has its metrics.
@@ -32,6 +45,8 @@ QString printFontFamily(const QString& family);
 // Writes the lines from the top of the printable area, going on to a new page when one is full.
 // The painter must be able to begin on the device; returns false when it cannot.
 bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const QString& font, int pointSize);
+// The same for sections of their own sizes, each line below the one before.
+bool paintTextSections(QPagedPaintDevice& device, const QList<TextSection>& sections, const QString& font);
 
 // Prints on the printer chosen for the run, else on the system's default printer.
 class QtTextPrinter : public TextPrinter {
@@ -39,6 +54,8 @@ class QtTextPrinter : public TextPrinter {
     explicit QtTextPrinter(const CurrentPrinter& current = CurrentPrinter::instance());
     void print(const QStringList& lines, const QString& font = QStringLiteral("Courier New"),
                int pointSize = 10) override;
+    void printSections(const QList<TextSection>& sections,
+                       const QString& font = QStringLiteral("Courier New")) override;
 
   private:
     const CurrentPrinter& m_current;
@@ -50,6 +67,8 @@ class PdfTextPrinter : public TextPrinter {
     explicit PdfTextPrinter(QString path);
     void print(const QStringList& lines, const QString& font = QStringLiteral("Courier New"),
                int pointSize = 10) override;
+    void printSections(const QList<TextSection>& sections,
+                       const QString& font = QStringLiteral("Courier New")) override;
     const QString& path() const { return m_path; }
 
   private:

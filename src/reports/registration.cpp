@@ -7,6 +7,7 @@ void registerReports() {
     registerDailyReports();
     registerQuotaInvoiceReports();
     registerMunicipalityTaxReports();
+    registerDispatchReports();
 }
 
 } // namespace brasalis::reports

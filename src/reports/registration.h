@@ -11,5 +11,6 @@ void registerSummaryReports();         // entries summary
 void registerDailyReports();           // daily receiving report
 void registerQuotaInvoiceReports();    // entries per quota holder, invoice listings
 void registerMunicipalityTaxReports(); // entries by municipality, tax and contribution listings
+void registerDispatchReports();        // dispatch report
 
 } // namespace brasalis::reports

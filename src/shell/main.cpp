@@ -8,6 +8,7 @@
 #include "documents/registration.h"
 #include "guides/guiderules.h"
 #include "guides/registration.h"
+#include "dispatch/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     documents::registerWindows();
     guides::registerWindows();
     invoicing::registerWindows();
+    dispatch::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();

@@ -9,6 +9,7 @@
 #include "documents/registration.h"
 #include "guides/guiderules.h"
 #include "guides/registration.h"
+#include "dispatch/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -330,6 +331,7 @@ void Desktop::run(const std::function<void()>& script) {
     documents::registerWindows();
     guides::registerWindows();
     invoicing::registerWindows();
+    dispatch::registerWindows();
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();

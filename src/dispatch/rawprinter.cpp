@@ -1,0 +1,94 @@
+#include "dispatch/rawprinter.h"
+
+#include "common/textencoding.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+namespace brasalis::dispatch {
+
+std::optional<QString> pickRawPrinter(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("RawPrinterDialog"));
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Impressora (ou caminho do dispositivo ou arquivo):"), &dialog));
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName(QStringLiteral("Impressora"));
+    box->setEditable(true);
+    box->setMinimumWidth(320);
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    if (names.removeAll(preferred) > 0) names.prepend(preferred);
+    box->addItems(names);
+    layout->addWidget(box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    box->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return box->currentText().trimmed();
+}
+
+QByteArray rawBytes(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += common::encodeText(line, common::TextEncoding::Cp1252) + "\r\n";
+    return bytes;
+}
+
+namespace {
+
+void writePath(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // A device is written in place: there is nothing to rename over.
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || device.write(bytes) != bytes.size())
+            throw platform::PrintError(kPrinterRefused);
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw platform::PrintError(kPrinterRefused);
+}
+
+} // namespace
+
+void sendRaw(const QString& destination, const QStringList& lines, platform::ProcessRunner& processes) {
+    const QString target = destination.trimmed();
+    if (target.isEmpty()) throw platform::PrintError(kPrinterUnreachable);
+    const QByteArray bytes = rawBytes(lines);
+    if (target.startsWith(QLatin1Char('/'))) {
+        writePath(target, bytes);
+        return;
+    }
+    // A queue of the system: it must exist, then it takes the job file untouched.
+    if (processes.run(QStringLiteral("lpstat"), {QStringLiteral("-p"), target}, QDir::tempPath()) != 0)
+        throw platform::PrintError(kPrinterUnreachable);
+    QTemporaryFile job(QDir::tempPath() + QStringLiteral("/brasalis-raw-XXXXXX"));
+    if (!job.open() || job.write(bytes) != bytes.size() || !job.flush())
+        throw platform::PrintError(kPrinterRefused);
+    job.close();
+    const int code = processes.run(
+        QStringLiteral("lp"),
+        {QStringLiteral("-d"), target, QStringLiteral("-o"), QStringLiteral("raw"), job.fileName()},
+        QDir::tempPath());
+    if (code != 0) throw platform::PrintError(kPrinterRefused);
+}
+
+} // namespace brasalis::dispatch

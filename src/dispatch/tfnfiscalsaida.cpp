@@ -1,0 +1,244 @@
+#include "dispatch/tfnfiscalsaida.h"
+
+#include "dispatch/exitinvoiceform.h"
+#include "forms/binding.h"
+#include "forms/focusflow.h"
+#include "forms/window.h"
+#include "shell/placeholderwindow.h"
+#include "shell/windowregistry.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brasalis::dispatch {
+
+using data::Dataset;
+
+namespace {
+
+const QString kConfirmIssue = QStringLiteral("Confirma Emissão da Nota Fiscal?");
+const QString kConfirmCancel = QStringLiteral("Confirma cancelamento da nota");
+const QString kInvalidCfop = QStringLiteral("CFOP Invalido");
+// Fields of a stored invoice that no longer change.
+const QStringList kLocked{"Nro_nfe", "Dat_nfe", "Nro_guia", "Nro_selo", "Qtd_m3", "Vlr_m3"};
+
+} // namespace
+
+TFNFiscalSaida::TFNFiscalSaida(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
+      m_invoice(context.dm) {
+    setObjectName(QStringLiteral("FNFiscalSaida"));
+    setWindowTitle(QStringLiteral("Emissão da NFE Saída"));
+    guard([this] { m_invoice.openTables(); });
+
+    auto* main = new QVBoxLayout(this);
+    auto* fields = new QGridLayout;
+    addEdit(this, fields, 0, 0, QStringLiteral("Numero"), "Nro_nfe", 9);
+    addEdit(this, fields, 0, 1, QStringLiteral("Série"), "Serie", 4);
+    addEdit(this, fields, 0, 2, QStringLiteral("Data Emissão"), "Dat_nfe", 11);
+    addEdit(this, fields, 0, 3, QStringLiteral("Data Saída"), "Dat_saida", 11);
+    addEdit(this, fields, 0, 4, QStringLiteral("Hora Saída"), "Hora_saida", 6);
+    addEdit(this, fields, 2, 0, QStringLiteral("Guia"), "Nro_guia", 10);
+    addEdit(this, fields, 2, 1, QStringLiteral("Selo"), "Nro_selo", 10);
+    addEdit(this, fields, 2, 2, QStringLiteral("CFOP"), "CFOP", 6);
+    addEdit(this, fields, 2, 3, QStringLiteral("Qtd (m3)"), "Qtd_m3", 9);
+    addEdit(this, fields, 2, 4, QStringLiteral("Valor (m3)"), "Vlr_m3", 9);
+    addEdit(this, fields, 4, 0, QStringLiteral("Total"), "Vlr_total", 11);
+    addEdit(this, fields, 4, 1, QStringLiteral("Valor ICMS"), "Vlr_icms", 10);
+    addEdit(this, fields, 4, 2, QStringLiteral("Vr. Frete"), "Vlr_frete", 10);
+    addEdit(this, fields, 4, 3, QStringLiteral("Data Vencto"), "Data_Vencto", 11);
+    main->addLayout(fields);
+    auto* obs = new QGroupBox(QStringLiteral("Observações"), this);
+    auto* og = new QGridLayout(obs);
+    for (int i = 1; i <= 5; ++i) {
+        auto* edit = new QLineEdit(obs);
+        const QString column = QStringLiteral("Obs%1").arg(i);
+        edit->setObjectName(column);
+        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 52);
+        og->addWidget(edit, i - 1, 0);
+        m_bindings.insert(column, new forms::FieldEdit(edit, m_invoice.invoices(), column, m_dialogs, this));
+        m_tabOrder << edit;
+    }
+    main->addWidget(obs);
+
+    auto* buttons = new QHBoxLayout;
+    const auto addButton = [&](const QString& caption, const QString& name, void (TFNFiscalSaida::*slot)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        m_tabOrder << b;
+        connect(b, &QPushButton::clicked, this, slot);
+    };
+    addButton(QStringLiteral("&Emitir NFE"), QStringLiteral("EmitirNFE"), &TFNFiscalSaida::issue);
+    addButton(QStringLiteral("&Cancelar NFE"), QStringLiteral("CancelarNFE"), &TFNFiscalSaida::cancelInvoice);
+    addButton(QStringLiteral("Inclui guia"), QStringLiteral("IncluiGuia"), &TFNFiscalSaida::includeGuide);
+    buttons->addStretch();
+    auto* sair = new QPushButton(QStringLiteral("&Sair"), this);
+    sair->setObjectName(QStringLiteral("Sair"));
+    sair->setAutoDefault(false);
+    connect(sair, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(sair);
+    m_tabOrder << sair;
+    main->addLayout(buttons);
+    for (int i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this] { issue(); });
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Enter), [this] { issue(); });
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { cancelInvoice(); });
+
+    connect(binding("Nro_guia"), &forms::Binding::left, this, &TFNFiscalSaida::guideLeft);
+    const auto computed = [this](const QString& column, std::function<void()> compute) {
+        connect(binding(column), &forms::Binding::entered, this, [this, column, compute] {
+            Dataset& nf = m_invoice.invoices();
+            if (nf.isOpen() && nf.isEditing()) guard(compute);
+            refreshFields();
+        });
+    };
+    computed("Vlr_frete", [this] { m_invoice.computeWithholding(); });
+    computed("Vlr_total", [this] { m_invoice.computeTotal(); });
+    computed("Vlr_icms", [this] { m_invoice.computeIcms(); });
+
+    // Prepared once, when opened: a message box or another window coming to the front leaves what was
+    // typed as it is.
+    prepare();
+    forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
+}
+
+TFNFiscalSaida::~TFNFiscalSaida() = default;
+
+QLineEdit* TFNFiscalSaida::addEdit(QWidget* parent, QGridLayout* grid, int row, int col,
+                                   const QString& caption, const QString& column, int chars) {
+    grid->addWidget(new QLabel(caption, parent), row, col);
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(column);
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * chars + 12);
+    grid->addWidget(edit, row + 1, col);
+    m_bindings.insert(column, new forms::FieldEdit(edit, m_invoice.invoices(), column, m_dialogs, this));
+    m_tabOrder << edit;
+    return edit;
+}
+
+void TFNFiscalSaida::prepare() {
+    bool stored = false;
+    m_refused = !guard([&] { stored = m_invoice.prepare(); });
+    lockFields(stored);
+    refreshFields();
+}
+
+void TFNFiscalSaida::lockFields(bool stored) {
+    for (const QString& column : kLocked)
+        binding(column)->widget()->setEnabled(!stored);
+}
+
+void TFNFiscalSaida::refreshFields() {
+    for (forms::Binding* b : std::as_const(m_bindings))
+        b->refresh();
+}
+
+void TFNFiscalSaida::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_refused) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    QWidget* first = binding("Nro_nfe")->widget();
+    forms::FocusFlow::focusQuietly(first->isEnabled() ? first : binding("Serie")->widget());
+}
+
+void TFNFiscalSaida::guideLeft() {
+    Dataset& nf = m_invoice.invoices();
+    if (!nf.isOpen() || nf.isEmpty()) return;
+    const int guide = nf.field("Nro_guia").asInteger();
+    if (guide == 0) return;
+    QString refusal;
+    if (!guard([&] { refusal = m_invoice.guideRefusal(guide); }) || refusal.isEmpty()) return;
+    m_dialogs.warning(refusal);
+    guard([&] { nf.setValue("Nro_guia", 0); });
+    binding("Nro_guia")->refresh();
+    forms::FocusFlow::focusQuietly(binding("Nro_guia")->widget());
+}
+
+void TFNFiscalSaida::includeGuide() {
+    forms::Binding::commitFocused(this);
+    m_context.dm.setNroUltimaGuia(0);
+    QPointer<QWidget> window;
+    guard([&] {
+        if (const shell::WindowRegistry::Factory factory =
+                shell::WindowRegistry::factory(QStringLiteral("TFGca")))
+            window = factory(m_context, this);
+    });
+    if (!window) window = new shell::PlaceholderWindow(QStringLiteral("Recebimento de Guias"), this);
+    window->setWindowModality(Qt::ApplicationModal);
+    shell::execModal(*window);
+    delete window.data();
+    // The guide just registered goes on a new invoice, through the same checks as a typed one.
+    const int guide = m_context.dm.nroUltimaGuia();
+    Dataset& nf = m_invoice.invoices();
+    if (guide == 0 || !nf.isOpen() || !nf.isEditing() || !binding("Nro_guia")->widget()->isEnabled()) return;
+    guard([&] { nf.setValue("Nro_guia", guide); });
+    binding("Nro_guia")->refresh();
+    guideLeft();
+}
+
+void TFNFiscalSaida::issue() {
+    if (!forms::Binding::commitFocused(this)) return;
+    Dataset& nf = m_invoice.invoices();
+    if (!nf.isOpen() || nf.isEmpty()) return;
+    if (!m_dialogs.question(kConfirmIssue)) return;
+    if (!guard([&] { m_invoice.computeForestTax(); })) return;
+    const QString cfop = nf.field("CFOP").asString().trimmed();
+    if (!m_invoice.cfopAllowed(cfop)) {
+        m_dialogs.warning(kInvalidCfop);
+        forms::FocusFlow::focusQuietly(binding("CFOP")->widget());
+        return;
+    }
+    if (!guard([&] { nf.post(); })) return;
+    m_done = true;
+    print();
+    close();
+}
+
+void TFNFiscalSaida::print() {
+    const std::optional<QString> destination = m_picker(this);
+    if (!destination) return;
+    guard([&] {
+        const QStringList lines = exitInvoiceLines(
+            exitInvoicePrintFrom(m_context.dm, m_invoice.invoices().field("CFOP").asString()));
+        sendRaw(*destination, lines, m_context.services.processes);
+    });
+}
+
+void TFNFiscalSaida::cancelInvoice() {
+    if (!m_dialogs.question(kConfirmCancel)) return;
+    if (!guard([&] { m_invoice.cancelInvoice(); })) return;
+    m_done = true;
+    close();
+}
+
+void TFNFiscalSaida::closeEvent(QCloseEvent* event) {
+    Dataset& nf = m_invoice.invoices();
+    if (!m_done && nf.isOpen() && nf.isEditing()) {
+        forms::Binding::commitFocused(this);
+        const QString number = static_cast<forms::FieldEdit*>(binding("Nro_nfe"))->edit()->text().trimmed();
+        if (number.isEmpty()) {
+            guard([&] { nf.cancel(); });
+        } else if (!guard([&] { nf.post(); })) {
+            event->ignore(); // the message said what is missing; the clerk fixes it or empties the number
+            return;
+        }
+    }
+    m_invoice.closeTables();
+    event->accept();
+}
+
+} // namespace brasalis::dispatch

@@ -1,0 +1,132 @@
+// A sale as the clerk records it in the demo company: the program started from its company list, the
+// windows opened from the menu and the sale window's buttons, everything typed on the keyboard and
+// every message box answered as it appears.
+#include "data/demo.h"
+#include "support/desktop.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace brasalis;
+using test::Desktop;
+
+namespace {
+
+class DispatchDesktop : public ::testing::Test {
+  protected:
+    QTemporaryDir dir, out;
+    data::DemoSummary demo = data::writeDemoInstallation(dir.path());
+    Desktop desktop{dir.path()};
+
+    void tabTo(const QString& name) {
+        for (int i = 0; i < 80 && desktop.focusWidgetName() != name; ++i)
+            desktop.key(Qt::Key_Tab);
+        ASSERT_EQ(desktop.focusWidgetName(), name);
+    }
+    void retype(const QString& text) {
+        desktop.key(Qt::Key_A, Qt::ControlModifier);
+        desktop.type(text);
+    }
+    QString text(const QString& name) {
+        return desktop.gui([name] {
+            QWidget* w = QApplication::activeWindow()->findChild<QWidget*>(name);
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+            if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText();
+            return QStringLiteral("<%1 not found>").arg(name);
+        });
+    }
+    // A value of the first company's database, read beside the program.
+    QVariant stored(const QString& sql, const QVariantList& values = {}) {
+        QVariant value;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dispatch-desktop");
+            db.setDatabaseName(demo.companies.at(0).databasePath);
+            db.open();
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            if (q.exec() && q.next()) value = q.value(0);
+        }
+        QSqlDatabase::removeDatabase("dispatch-desktop");
+        return value;
+    }
+};
+
+// A sale recorded, its invoice printed to a file and its packing list kept, then the period's report.
+TEST_F(DispatchDesktop, SaleInvoicePackingListAndReport) {
+    const QString buyer =
+        stored("SELECT CIC_PRODUTOR FROM ent_carvao WHERE Fato = 'SC' ORDER BY NRO_ENTRADA").toString();
+    const QString buyerName =
+        stored("SELECT Nom_produtor FROM ent_carvao WHERE CIC_PRODUTOR = ? ORDER BY NRO_ENTRADA DESC",
+               {buyer})
+            .toString();
+    ASSERT_FALSE(buyer.isEmpty());
+    const QString printed = out.filePath("nf-saida.prn");
+    desktop.run([&] {
+        desktop.enterCompany(0);
+        desktop.menu("TFVenda");
+        ASSERT_TRUE(desktop.waitForWindow("FVenda"));
+        EXPECT_EQ(desktop.focusWidgetName(), "NroSaida");
+        retype("95001");
+        tabTo("CIC_PRODUTOR");
+        retype(buyer);
+        desktop.key(Qt::Key_Tab);
+        EXPECT_EQ(text("Nom_produtor"), buyerName);
+        tabTo("QTD_M3");
+        for (const char* value : {"30", "150", "5"}) {
+            retype(value);
+            desktop.key(Qt::Key_Tab);
+        }
+        EXPECT_EQ(text("Vlr_carga"), "4650,00");
+
+        desktop.click("NotaFiscalSaida");
+        ASSERT_TRUE(desktop.waitForWindow("FNFiscalSaida"));
+        EXPECT_EQ(text("Nro_nfe"), "95001");
+        EXPECT_EQ(text("Vlr_total"), "4.500,00");
+        desktop.expectBox("Confirma Emissão da Nota Fiscal?", "Sim");
+        desktop.key(Qt::Key_Return);
+        ASSERT_TRUE(desktop.waitForWindow("RawPrinterDialog"));
+        retype(printed);
+        desktop.key(Qt::Key_Return);
+        ASSERT_TRUE(desktop.waitForWindow("FVenda"));
+
+        desktop.click("Romaneio");
+        ASSERT_TRUE(desktop.waitForWindow("FRomaneio"));
+        EXPECT_EQ(text("Vlr_frete").isEmpty(), false);
+        retype("501");
+        desktop.key(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(desktop.waitForWindow("FVenda"));
+        desktop.key(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(desktop.waitForWindow("TFMain"));
+
+        desktop.menu("TFRel_Expedicao");
+        ASSERT_TRUE(desktop.waitForWindow("TFRel_Expedicao"));
+        desktop.key(Qt::Key_Home);
+        desktop.type(data::kDemoStart.toString("ddMMyyyy"));
+        desktop.click("Imprimir");
+        ASSERT_TRUE(desktop.waitForWindow("PreviewWindow"));
+        desktop.key(Qt::Key_Escape); // closes the preview
+        ASSERT_TRUE(desktop.waitForWindow("TFRel_Expedicao"));
+        desktop.key(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(desktop.waitForWindow("TFMain"));
+        desktop.menu("Sair");
+        EXPECT_TRUE(desktop.waitForExit());
+    });
+    EXPECT_EQ(desktop.boxTexts(), QStringList{"Confirma Emissão da Nota Fiscal?"});
+    EXPECT_EQ(stored("SELECT Nro_nfe FROM nfe WHERE Nro_entrada = 95001 AND Fato = 'SC'").toInt(), 95001);
+    EXPECT_EQ(stored("SELECT Nro_romaneio FROM romaneio WHERE Nro_entrada = 95001").toInt(), 501);
+    EXPECT_EQ(
+        stored("SELECT Nom_produtor FROM ent_carvao WHERE NRO_ENTRADA = 95001 AND Fato = 'SC'").toString(),
+        buyerName);
+    QFile form(printed);
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    EXPECT_EQ(form.readAll().count("\r\n"), 77);
+}
+
+} // namespace
