@@ -96,7 +96,7 @@ QWidget* TFVenda::buildForm() {
     addEdit(buyer, bg, 0, 3, QStringLiteral("CNPJ/CPF"), "CIC_PRODUTOR", false, 0, 15);
     addEdit(buyer, bg, 0, 4, QStringLiteral("Insc. Estadual"), "INSC_EST_PRODUTOR", true, 0, 14);
     addEdit(buyer, bg, 0, 5, QStringLiteral("País"), "END_PAIS_PRODUTOR", true, 0, 10);
-    addEdit(buyer, bg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true, 0, 30);
+    addEdit(buyer, bg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true, 0, 30, 2);
     addEdit(buyer, bg, 2, 2, QStringLiteral("CEP_produtor"), "CEP_produtor", false, 0, 9);
     addEdit(buyer, bg, 2, 3, QStringLiteral("Cod.País"), "END_PAIS_COD_PRODUTOR", false, 5, 5);
     addEdit(buyer, bg, 2, 4, QStringLiteral("Endereço"), "End_produtor", true, 0, 25);
@@ -137,7 +137,7 @@ QWidget* TFVenda::buildForm() {
     addEdit(transp, tg, 0, 3, QStringLiteral("CGC/CPF"), "CGCCPF_MOTORISTA", false, 0, 15);
     addEdit(transp, tg, 0, 4, QStringLiteral("Insc. Estadural"), "INC_EST_MOTORISTA", true, 0, 14);
     addEdit(transp, tg, 2, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true, 0, 25);
-    addEdit(transp, tg, 2, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true, 0, 25);
+    addEdit(transp, tg, 2, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true, 0, 25, 2);
     addEdit(transp, tg, 2, 3, QStringLiteral("Número"), "END_NUM_MOTORISTA", false, 5, 5);
     addEdit(transp, tg, 2, 4, QStringLiteral("Complemento"), "END_COMPLEMENTO_MOTORISTA", false, 0, 14);
     addLookup(transp, tg, 4, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF", 4);
@@ -272,11 +272,11 @@ QLayout* TFVenda::buildButtons() {
 }
 
 QLineEdit* TFVenda::addEdit(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
-                            const QString& column, bool upper, int maxLength, int chars) {
+                            const QString& column, bool upper, int maxLength, int chars, int span) {
     grid->addWidget(new QLabel(caption, group), row, col);
     auto* edit = new QLineEdit(group);
     edit->setObjectName(column);
-    grid->addWidget(edit, row + 1, col);
+    grid->addWidget(edit, row + 1, col, 1, span);
     auto* binding = new forms::FieldEdit(edit, m_sale.exits(), column, m_dialogs, this);
     binding->setUpperCase(upper);
     if (maxLength > 0) edit->setMaxLength(maxLength);

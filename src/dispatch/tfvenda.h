@@ -36,7 +36,8 @@ class TFVenda : public QWidget {
     enum class Party { Buyer, Transporter };
 
     QLineEdit* addEdit(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
-                       const QString& column, bool upper = false, int maxLength = 0, int chars = 0);
+                       const QString& column, bool upper = false, int maxLength = 0, int chars = 0,
+                       int span = 1);
     QComboBox* addLookup(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
                          const QString& column, data::Dataset& list, const QString& listColumn,
                          int chars = 0);

@@ -5,10 +5,12 @@
 #include "dispatch/exitinvoiceform.h"
 #include "dispatch/rawprinter.h"
 #include "dispatch_fixture.h"
+#include "shell/windowregistry.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 using namespace brasalis;
@@ -116,6 +118,29 @@ TEST_P(TFNFiscalSaidaTest, AMessageLeavesTheNewInvoiceAsTyped) {
         EXPECT_EQ(invoices().state(), data::DatasetState::Insert);
         EXPECT_EQ(widget("Obs2")->text(), "TEXTO DIGITADO");
     }
+}
+
+// The guide receipt window opened from "Inclui guia" registers a guide: the new invoice takes it,
+// through the same checks as a typed one.
+TEST_P(TFNFiscalSaidaTest, IncludedGuideGoesOnTheNewInvoice) {
+    parameters("NFe");
+    insertExit(532);
+    test::insertRow(t.db(), "guia", {{"COD_UF", "MG"}, {"NRO_GUIA", 9005}});
+    int registered = 9005;
+    shell::WindowRegistry::registerWindow("TFGca", [&registered](shell::AppContext& c, QWidget* parent) {
+        c.dm.setNroUltimaGuia(registered);
+        auto* w = new QWidget(parent, Qt::Window);
+        QTimer::singleShot(0, w, &QWidget::close);
+        return w;
+    });
+    open(532);
+    click("IncluiGuia");
+    EXPECT_EQ(invoices().field("Nro_guia").asInteger(), 9005);
+    registered = 9999; // not registered for the buyer's state
+    click("IncluiGuia");
+    EXPECT_EQ(invoices().field("Nro_guia").asInteger(), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Guia nao cadastrada"});
+    shell::WindowRegistry::unregisterWindow("TFGca");
 }
 
 TEST_P(TFNFiscalSaidaTest, WithholdingTotalAndIcmsOnEnteringTheirFields) {

@@ -62,6 +62,17 @@ TEST(PdfTextPrinter, ContinuesOnANewPageWhenOneIsFull) {
     EXPECT_GT(pdfPages(readAll(longJob.path())), 1);
 }
 
+// A form whose notes are smaller: one job, one page, both sizes drawn.
+TEST(PdfTextPrinter, SectionsOfTwoSizesAreOneJob) {
+    QTemporaryDir dir;
+    PdfTextPrinter printer(dir.filePath(QStringLiteral("form.pdf")));
+    printer.printSections({TextSection{numberedLines(36), 11}, TextSection{numberedLines(4), 9}});
+    EXPECT_EQ(pdfPages(readAll(printer.path())), 1);
+    QFile::remove(printer.path());
+    printer.printSections({TextSection{numberedLines(100), 11}, TextSection{numberedLines(100), 9}});
+    EXPECT_GT(pdfPages(readAll(printer.path())), 1) << "a full page goes on to the next";
+}
+
 TEST(PdfTextPrinter, UnwritableFileIsReportedInPortuguese) {
     PdfTextPrinter printer(QStringLiteral("/nonexistent-folder/job.pdf"));
     try {
