@@ -230,14 +230,16 @@ TEST(DesktopMain, PlaceholderOpensCentredAndClosesFromTheKeyboardOrItsButton) {
         desktop.enterCompany(0);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
-            desktop.menu(QStringLiteral("TFVenda"));
-            ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFVenda")));
-            EXPECT_EQ(desktop.gui([] { return labelText("TFVenda", "EmConstrucao"); }), "Em construção");
-            const Placement placement = desktop.gui([] { return placementOf(QStringLiteral("TFVenda")); });
+            desktop.menu(QStringLiteral("TfrmCvPrincipal"));
+            ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TfrmCvPrincipal")));
+            EXPECT_EQ(desktop.gui([] { return labelText("TfrmCvPrincipal", "EmConstrucao"); }),
+                      "Em construção");
+            const Placement placement =
+                desktop.gui([] { return placementOf(QStringLiteral("TfrmCvPrincipal")); });
             EXPECT_TRUE(placement.onScreen && placement.centred) << placement.describe.toStdString();
             c.close(desktop);
             EXPECT_TRUE(desktop.waitForWindow(QStringLiteral("TFMain")));
-            EXPECT_FALSE(desktop.gui([] { return windowOpen("TFVenda"); }));
+            EXPECT_FALSE(desktop.gui([] { return windowOpen("TfrmCvPrincipal"); }));
         }
     });
     EXPECT_EQ(desktop.boxes(), QList<Desktop::Box>());
