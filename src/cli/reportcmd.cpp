@@ -112,6 +112,7 @@ int runReport(Context& context, const QStringList& arguments) {
         reports::ReportInput input{db, reports::companyName(db), period, options,
                                    QDateTime::currentDateTime()};
         input.printedAt = input.printedAt.addMSecs(-input.printedAt.time().msec());
+        input.settings = company.settings;
         const reports::ReportRun run = reports::runReport(*entry, input);
         if (!run.report) {
             db.close();

@@ -19,6 +19,7 @@ struct CompanySettings {
     QString produtosCodCarvao, produtosCodMuda, produtosCodOutro;
     QString serie, parcela;           // at most 3 characters
     QString grImpostoPJ, grImpostoPF; // at most 6 characters
+    QString enderecoFemago;           // Goiás environmental foundation's address and telephone line
 };
 
 // One row of the module's declaration: a table object, the data sources that show it and its master.

@@ -5,6 +5,7 @@ namespace brasalis::environment {
 void registerEnvironment() {
     registerSiamExport();
     registerGuideListings();
+    registerIefReports();
 }
 
 } // namespace brasalis::environment

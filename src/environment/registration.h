@@ -9,5 +9,6 @@ void registerEnvironment();
 // Each group registers its own.
 void registerSiamExport();    // state forestry agency export file
 void registerGuideListings(); // guides in transit, guides per lot
+void registerIefReports();    // IEF, IBAMA and supply reports
 
 } // namespace brasalis::environment

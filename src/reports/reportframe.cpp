@@ -254,6 +254,7 @@ void SelectionWindow::print() {
         input.period = period;
         input.options = *chosen;
         input.printedAt = d->context.services.clock.now();
+        input.settings = d->context.dm.settings();
         ReportRun run = runReport(*entry, input);
         if (!run.report) {
             dialogs.information(run.noDataMessage);

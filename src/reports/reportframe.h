@@ -2,6 +2,7 @@
 // What every report shares: the period (start date from 00:00:00, end date to 23:59:59), the common
 // page header, the registry that the selection windows and `brasalis-cli report` use to build a
 // report by its selection window's class name, and the common selection window.
+#include "data/tdm.h"
 #include "reports/engine/report.h"
 
 #include <QDate>
@@ -31,6 +32,7 @@ struct ReportInput {
     Period period;
     QVariantMap options; // the report's own options, by the names its command line uses
     QDateTime printedAt;
+    data::CompanySettings settings{}; // the company's own section of Carvao.INI
 };
 
 // A built report, or the report's own "no data" message when there is nothing to print.

@@ -52,6 +52,7 @@ data::CompanySettings readCompanySettings(const common::IniFile& ini, const QStr
     settings.parcela = read("Parcela", 3);
     settings.grImpostoPJ = read("GrImpostoPJ", 6);
     settings.grImpostoPF = read("GrImpostoPF", 6);
+    settings.enderecoFemago = read("EnderecoFemago");
     return settings;
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// The species received in the period: by the producer's state and municipality (TFRel_ent_mun) or by
+// supplier (TFRel_ent_for), with the volume and value of each class and subtotals per group.
+#include "environment/tfrel_ief_common.h"
+
+namespace brasalis::environment {
+
+reports::ReportRun buildRelEntMun(const reports::ReportInput& input); // TFRel_ent_mun_rep
+reports::ReportRun buildRelEntFor(const reports::ReportInput& input); // TFRel_ent_for_rep
+
+// The period alone; closes after the preview.
+class TFRel_ent_mun : public reports::SelectionWindow {
+    Q_OBJECT
+  public:
+    explicit TFRel_ent_mun(shell::AppContext& context, QWidget* parent = nullptr);
+};
+
+class TFRel_ent_for : public reports::SelectionWindow {
+    Q_OBJECT
+  public:
+    explicit TFRel_ent_for(shell::AppContext& context, QWidget* parent = nullptr);
+};
+
+} // namespace brasalis::environment
