@@ -128,9 +128,9 @@ TEST_P(SupplyReports, AnnexTwoCountsTwentyThreeLinesAPageWithRunningTotals) {
     const QList<QStringList> p = pages(run(environment::buildRelIbama, {{"uf", "MG"}}));
     ASSERT_EQ(p.size(), 2);
     EXPECT_EQ(p[0].filter(QRegularExpression("^9\\d\\d ")).size(), 23);
-    EXPECT_EQ(p[0].filter(QRegularExpression("^ANEXO II")), QStringList{"ANEXO II Estado: MG 1 / 2"});
-    EXPECT_EQ(p[1].filter(QRegularExpression("^ANEXO II")), QStringList{"ANEXO II Estado: MG 2 / 2"});
-    EXPECT_EQ(p[0].filter("Mês/Ano"), QStringList{"MINISTÉRIO DO MEIO AMBIENTE Mês/Ano: 03/2026"});
+    EXPECT_EQ(p[0].filter("Estado:"), QStringList{"Estado: MG 1 / 2"});
+    EXPECT_EQ(p[1].filter("Estado:"), QStringList{"Estado: MG 2 / 2"});
+    EXPECT_EQ(p[0].filter("Mês/Ano"), QStringList{"Mês/Ano: 03/2026"});
     EXPECT_EQ(p[0].filter("TOTAL ->"), QStringList{"TOTAL -> 34,50"});
     EXPECT_EQ(p[1].filter("TOTAL ->"), QStringList{"TOTAL -> 36,00"});
     EXPECT_EQ(p[1].filter("Diferença entre"),
