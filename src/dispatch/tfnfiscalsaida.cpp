@@ -168,9 +168,9 @@ void TFNFiscalSaida::guideLeft() {
     forms::FocusFlow::focusQuietly(binding("Nro_guia")->widget());
 }
 
+// Registers guides received with the load; the exit invoice's guide stays what the clerk types in it.
 void TFNFiscalSaida::includeGuide() {
     forms::Binding::commitFocused(this);
-    m_context.dm.setNroUltimaGuia(0);
     QPointer<QWidget> window;
     guard([&] {
         if (const shell::WindowRegistry::Factory factory =
@@ -181,13 +181,6 @@ void TFNFiscalSaida::includeGuide() {
     window->setWindowModality(Qt::ApplicationModal);
     shell::execModal(*window);
     delete window.data();
-    // The guide just registered goes on a new invoice, through the same checks as a typed one.
-    const int guide = m_context.dm.nroUltimaGuia();
-    Dataset& nf = m_invoice.invoices();
-    if (guide == 0 || !nf.isOpen() || !nf.isEditing() || !binding("Nro_guia")->widget()->isEnabled()) return;
-    guard([&] { nf.setValue("Nro_guia", guide); });
-    binding("Nro_guia")->refresh();
-    guideLeft();
 }
 
 void TFNFiscalSaida::issue() {

@@ -120,26 +120,25 @@ TEST_P(TFNFiscalSaidaTest, AMessageLeavesTheNewInvoiceAsTyped) {
     }
 }
 
-// The guide receipt window opened from "Inclui guia" registers a guide: the new invoice takes it,
-// through the same checks as a typed one.
-TEST_P(TFNFiscalSaidaTest, IncludedGuideGoesOnTheNewInvoice) {
+// The guide receipt window opened from "Inclui guia" registers a guide; unlike the entry invoice,
+// the exit invoice does not take it over: its guide stays as typed.
+TEST_P(TFNFiscalSaidaTest, IncludedGuideLeavesTheInvoiceGuideAsTyped) {
     parameters("NFe");
     insertExit(532);
     test::insertRow(t.db(), "guia", {{"COD_UF", "MG"}, {"NRO_GUIA", 9005}});
-    int registered = 9005;
-    shell::WindowRegistry::registerWindow("TFGca", [&registered](shell::AppContext& c, QWidget* parent) {
-        c.dm.setNroUltimaGuia(registered);
+    bool opened = false;
+    shell::WindowRegistry::registerWindow("TFGca", [&opened](shell::AppContext& c, QWidget* parent) {
+        opened = true;
+        c.dm.setNroUltimaGuia(9005);
         auto* w = new QWidget(parent, Qt::Window);
         QTimer::singleShot(0, w, &QWidget::close);
         return w;
     });
     open(532);
     click("IncluiGuia");
-    EXPECT_EQ(invoices().field("Nro_guia").asInteger(), 9005);
-    registered = 9999; // not registered for the buyer's state
-    click("IncluiGuia");
+    EXPECT_TRUE(opened);
     EXPECT_EQ(invoices().field("Nro_guia").asInteger(), 0);
-    EXPECT_EQ(dialogs.texts(), QStringList{"Guia nao cadastrada"});
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     shell::WindowRegistry::unregisterWindow("TFGca");
 }
 
