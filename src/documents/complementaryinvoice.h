@@ -18,7 +18,6 @@ inline const QString kSeriesMissing = QStringLiteral(
 inline const QString kMgIcmsZeroed =
     QStringLiteral("Valor do ICMS será zerado, UF do produtor de MG, nao gera complemento de ICMS");
 inline const QString kConfirmCancel = QStringLiteral("Confirma cancelamento da nota");
-inline const QString kEmitted = QStringLiteral("NFe emitida com sucesso!");
 inline const QString kOnlyValueComplementsElectronic =
     QStringLiteral("Somente complementos de valor são emitidos como NFe. Nenhuma nota foi emitida.");
 

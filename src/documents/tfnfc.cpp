@@ -1,10 +1,12 @@
 #include "documents/tfnfc.h"
 
 #include "documents/complementaryinvoice.h"
+#include "documents/complementemission.h"
 #include "forms/binding.h"
 #include "forms/focusflow.h"
 #include "forms/navigator.h"
 #include "forms/window.h"
+#include "invoicing/emitterhandoff.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -276,9 +278,29 @@ void TFNFC::showStep(const QString& text) {
 }
 
 bool TFNFC::emitElectronic(int number) {
-    Q_UNUSED(number)
-    m_dialogs.warning(QStringLiteral("A emissão eletrônica da NFC ainda não está disponível."));
-    return false;
+    const QString serie = m_table.field("Serie").asString();
+    // The complement just stored is the row issued, whatever row the set stood on.
+    guard([&] {
+        m_table.first();
+        while (!m_table.eof() && m_table.field("Nro_nfe").asInteger() != number)
+            m_table.next();
+    });
+    m_progress->setRange(0, 6);
+    m_progress->setValue(1);
+    m_progress->show();
+    QString status;
+    const bool done = guard([&] {
+        status = emitComplement(m_context, serie, number, [this](int step, const QString& text) {
+            showStep(text);
+            m_progress->setValue(std::min(step, 6));
+        });
+    });
+    showStep(QString());
+    m_progress->setValue(0);
+    m_progress->hide();
+    if (!done) return false;
+    if (status == QLatin1String("0")) m_dialogs.information(invoicing::kEmitted);
+    return true;
 }
 
 void TFNFC::cancelar() {

@@ -4,6 +4,8 @@
 #include "documents/complementaryinvoice.h"
 #include "documents/tfnfc.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRadioButton>
 
 using namespace brasalis;
@@ -302,7 +304,91 @@ TEST_P(TFNFCTest, ElectronicInvoicesSendOnlyComplementsByValue) {
     EXPECT_TRUE(printer.jobs.isEmpty());
 }
 
+// The emitter stands in as a program that answers with its return file.
+class TFNFCElectronicTest : public TFNFCTest {
+  protected:
+    QStringList arguments;
+    QString answer = "0" + QString("PROTOCOLO-123").leftJustified(44) + "Autorizado o uso da NF-e";
+
+    void SetUp() override {
+        TFNFCTest::SetUp();
+        setParameter("Modelo_NF", "NFe");
+        setParameter("NFE", "Sim");
+        insertRow(db(), "municipio",
+                  {{"COD_UF", "BA"}, {"NOM_MUNICIPIO", "SALVADOR"}, {"COD_MUNICIPIO", "2927408"}});
+        insertInvoice(db(), 77, "EF", 41, {{"Serie", "1"}, {"Qtd_m3", 30.0}, {"Vlr_m3", 80.0}});
+        QDir(t.folder()).mkpath("nfe/Retorno");
+        processes.onRun = [this](const FakeProcessRunner::Call& call) {
+            arguments << call.args;
+            const QString key = call.args.value(0).section('#', 0, 0).trimmed();
+            QFile ret(t.folder() + "/nfe/Retorno/" + key + ".ret");
+            if (ret.open(QIODevice::WriteOnly)) ret.write(answer.toLatin1() + "\r\n");
+            return 0;
+        };
+    }
+    documents::TFNFC& openHere() {
+        documents::TFNFC& nfc = open();
+        context->session.installDir = t.folder();
+        return nfc;
+    }
+    void addComplement(const QString& amount) {
+        click("IncluirNFC");
+        type("Vlr_m3", amount);
+        enter("Vlr_inss");
+        enter("Vlr_total");
+    }
+    QStringList entryFiles() { return QDir(t.folder() + "/nfe/Entrada").entryList(QDir::Files); }
+};
+
+TEST_P(TFNFCElectronicTest, ComplementByValueIsWrittenEmittedAndItsProtocolKept) {
+    documents::TFNFC& nfc = openHere();
+    addComplement("1000");
+    click("EmitirNFC");
+    EXPECT_EQ(dialogs.texts(), QStringList{"NFe emitida com sucesso!"});
+    EXPECT_FALSE(nfc.isVisible());
+    ASSERT_EQ(arguments.size(), 1);
+    EXPECT_TRUE(arguments[0].endsWith("#1"));
+    EXPECT_EQ(stored(42, "PROTOCOLO").toString().trimmed(), "PROTOCOLO-123");
+    EXPECT_EQ(stored(42, "AutorizacaoNFe").toInt(), 0);
+    EXPECT_EQ(stored(42, "CFOP"), "2.101");
+    EXPECT_EQ(entryFiles().size(), 6) << entryFiles().join(", ").toStdString();
+    QString written;
+    for (const QString& name : entryFiles()) {
+        QFile f(t.folder() + "/nfe/Entrada/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        written += QString::fromLatin1(f.readAll());
+    }
+    EXPECT_TRUE(written.contains("NOTA COMPLEMENTAR"));
+    EXPECT_TRUE(printer.jobs.isEmpty());
+}
+
+TEST_P(TFNFCElectronicTest, RejectionIsToldAndAFailingStepKeepsTheWindowOpen) {
+    answer = "2" + QString(44, ' ') + "Rejeicao: valor invalido";
+    documents::TFNFC& nfc = openHere();
+    addComplement("1000");
+    click("EmitirNFC");
+    EXPECT_EQ(dialogs.texts(), QStringList{"Rejeicao: valor invalido"});
+    EXPECT_FALSE(nfc.isVisible()) << "an answer that is not 0 still ends the emission";
+    EXPECT_EQ(stored(42, "AutorizacaoNFe").toInt(), 2);
+
+    // The entry folder cannot be made: nothing is emitted and the window stays.
+    window.reset();
+    dialogs.clear();
+    arguments.clear();
+    QFile blocker(t.folder() + "/nfe/Entrada");
+    ASSERT_TRUE(QDir(t.folder() + "/nfe/Entrada").removeRecursively());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    documents::TFNFC& again = openHere();
+    addComplement("500");
+    click("EmitirNFC");
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_TRUE(arguments.isEmpty());
+}
+
 BRASALIS_INSTANTIATE_BACKENDS(ComplementTest);
+BRASALIS_INSTANTIATE_BACKENDS(TFNFCElectronicTest);
 BRASALIS_INSTANTIATE_BACKENDS(TFNFCTest);
 
 } // namespace

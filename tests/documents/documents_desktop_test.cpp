@@ -3,6 +3,8 @@
 // and every message box answered as it appears.
 #include "data/demo.h"
 #include "documents/complementaryinvoice.h"
+#include "invoicing/emitterhandoff.h"
+#include "invoicing/simulatorinstall.h"
 #include "support/desktop.h"
 
 #include <QApplication>
@@ -22,6 +24,10 @@ class DocumentsDesktop : public ::testing::Test {
     data::DemoSummary demo = data::writeDemoInstallation(dir.path());
     Desktop desktop{dir.path()};
     int ticket = 0;
+
+    DocumentsDesktop() {
+        invoicing::installEmitterSimulator(dir.path(), QStringLiteral(BRASALIS_EMITTER_SIMULATOR));
+    }
 
     // A statement on the first company's database, beside the program.
     QVariant query(const QString& sql, const QVariantList& values = {}) {
@@ -156,6 +162,30 @@ TEST_F(DocumentsDesktop, ComplementAddedThenCancelledWithItsQuestion) {
         leaveProgram();
     });
     EXPECT_EQ(desktop.boxTexts(), QStringList{documents::kConfirmCancel});
+}
+
+// The demo company issues electronic invoices: a complement by value goes through the emitter
+// simulator and its protocol is kept.
+TEST_F(DocumentsDesktop, ComplementByValueEmittedThroughTheEmitter) {
+    int number = 0;
+    desktop.run([&] {
+        openDocument("NFC", "TFNFC");
+        desktop.click("IncluirNFC");
+        number = text("Nro_nfe").toInt();
+        tabTo("Vlr_m3");
+        retype("1000");
+        desktop.key(Qt::Key_Tab);
+        desktop.key(Qt::Key_Tab);
+        desktop.expectBox(invoicing::kEmitted);
+        desktop.key(Qt::Key_E, Qt::AltModifier); // "&Emitir NFC"
+        leaveProgram();
+    });
+    EXPECT_EQ(desktop.boxTexts(), QStringList{invoicing::kEmitted});
+    ASSERT_GT(number, 0);
+    EXPECT_EQ(query("SELECT TIPO_COMPLEMENTO_NFE FROM nfe WHERE Nro_nfe = ?", {number}).toString(), "V");
+    EXPECT_EQ(query("SELECT AutorizacaoNFe FROM nfe WHERE Nro_nfe = ?", {number}).toInt(), 0);
+    EXPECT_FALSE(
+        query("SELECT PROTOCOLO FROM nfe WHERE Nro_nfe = ?", {number}).toString().trimmed().isEmpty());
 }
 
 } // namespace
