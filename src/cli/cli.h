@@ -66,5 +66,7 @@ int runReport(Context& context, const QStringList& arguments);
 int runSiam(Context& context, const QStringList& arguments);
 int runNfeBatch(Context& context, const QStringList& arguments);
 int runNfeExport(Context& context, const QStringList& arguments);
+int runBackOfficeInit(Context& context, const QStringList& arguments);
+int runPost(Context& context, const QStringList& arguments);
 
 } // namespace brasalis::cli

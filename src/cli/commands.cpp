@@ -25,6 +25,14 @@ const QList<Command>& commands() {
          runNfeBatch},
         {"nfe-export", "nfe-export --first N --last N --dir PASTA",
          "grava o arquivo de exportação NFEEXP.TXT com as notas fiscais de N a N na pasta", runNfeExport},
+        {"backoffice-init", "backoffice-init sqlite:ARQUIVO|postgresql://SERVIDOR[:PORTA]/BANCO",
+         "cria ou atualiza o banco da retaguarda (tabelas lidas e gravadas pela integração Korda)",
+         runBackOfficeInit},
+        {"post", "post",
+         "exporta para a retaguarda (DnsRetaguarda) todas as notas fiscais ainda não exportadas; mensagens "
+         "na "
+         "saída padrão, status 1 quando uma nota falhou",
+         runPost},
     };
     return list;
 }

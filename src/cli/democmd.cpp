@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "backoffice/demo.h"
 #include "data/demo.h"
 #include "invoicing/simulatorinstall.h"
 #include "nfe/backofficefile.h"
@@ -12,7 +13,8 @@ namespace brasalis::cli {
 int runDemo(Context& context, const QStringList& arguments) {
     if (arguments.size() != 1) throw CliError(WrongUsage, "demo precisa de uma pasta: demo PASTA");
     const data::DemoSummary summary = data::writeDemoInstallation(arguments.front());
-    const bool backOffice = nfe::installDemoBackOffice(arguments.front());
+    const bool backOffice = nfe::installDemoBackOffice(arguments.front()) &&
+                            backoffice::installDemoIntegration(arguments.front());
     // The emitter simulator is built beside this program.
     invoicing::installEmitterSimulator(
         arguments.front(),

@@ -35,6 +35,9 @@ struct TableDef {
     QString name; // as the system spells it, e.g. "ent_carvao", "Naturezas"
     QList<ColumnDef> columns;
     QList<IndexDef> indexes;
+    // False for a table of another system (the back office): no surrogate key of ours, its own
+    // unique keys only.
+    bool rowId = true;
     const ColumnDef* column(const QString& name) const; // case-insensitive, nullptr when absent
 };
 

@@ -74,7 +74,7 @@ QStringList upgradeTable(const QSqlDatabase& db, Dialect dialect, const TableDef
     QStringList added;
     for (const ColumnDef& c : table.columns)
         if (!columns.contains(c.name.toLower())) added << c.name;
-    if (!columns.contains(QString(kRowId))) {
+    if (table.rowId && !columns.contains(QString(kRowId))) {
         if (dialect == Dialect::SQLite) {
             rebuildWithRowId(db, table, columns);
             added.clear();
@@ -153,7 +153,8 @@ QString columnTypeSql(const ColumnDef& column, Dialect dialect) {
 }
 
 QString createTableStatement(const TableDef& table, Dialect dialect) {
-    QStringList parts{SqlDialect(dialect).identityColumn()};
+    QStringList parts;
+    if (table.rowId) parts << SqlDialect(dialect).identityColumn();
     for (const ColumnDef& c : table.columns)
         parts << columnSql(c, dialect, true);
     return QString("CREATE TABLE %1 (%2)").arg(table.name, parts.join(", "));

@@ -1,4 +1,5 @@
 // The desktop program: the company selection window is the main form; closing it ends the run.
+#include "backoffice/registration.h"
 #include "common/localtime.h"
 #include "consultation/registration.h"
 #include "dispatch/dispatchrules.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();
+    backoffice::registerWindows();
     reference::registerRules();
     receiving::registerRules();
     dispatch::registerRules();

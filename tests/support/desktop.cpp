@@ -1,5 +1,6 @@
 #include "support/desktop.h"
 
+#include "backoffice/registration.h"
 #include "consultation/registration.h"
 #include "data/demo.h"
 #include "dispatch/dispatchrules.h"
@@ -335,6 +336,7 @@ void Desktop::run(const std::function<void()>& script) {
     reports::registerReports();
     environment::registerEnvironment();
     nfe::registerWindows();
+    backoffice::registerWindows();
     reference::registerRules();
     receiving::registerRules();
     dispatch::registerRules();

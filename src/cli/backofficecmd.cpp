@@ -1,0 +1,105 @@
+#include "cli/cli.h"
+
+#include "backoffice/schema.h"
+#include "backoffice/tdtmcvprincipal.h"
+#include "data/schemaddl.h"
+#include "platform/clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace brasalis::cli {
+
+namespace {
+
+// Closes and forgets a connection when the command ends, however it ends.
+struct ConnectionGuard {
+    QString name;
+    ~ConnectionGuard() {
+        if (!QSqlDatabase::contains(name)) return;
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+} // namespace
+
+int runBackOfficeInit(Context& context, const QStringList& arguments) {
+    if (arguments.size() != 1)
+        throw CliError(WrongUsage,
+                       "backoffice-init precisa do banco: sqlite:ARQUIVO ou postgresql://SERVIDOR/BANCO");
+    const data::DataSource source = data::DataSource::parse(arguments.front(), QDir::currentPath());
+    if (source.dialect == data::Dialect::Odbc)
+        throw CliError(WrongUsage,
+                       "backoffice-init cria a retaguarda num arquivo SQLite (sqlite:ARQUIVO) ou num "
+                       "banco PostgreSQL (postgresql://SERVIDOR/BANCO), não numa fonte ODBC.");
+    if (!source.refusal.isEmpty()) throw CliError(WrongUsage, source.refusal);
+    const ConnectionGuard guard{"brasalis_cli_backoffice_init"};
+    QSqlDatabase db;
+    try {
+        if (source.dialect == data::Dialect::SQLite) {
+            if (!QFileInfo(source.path).absoluteDir().exists())
+                throw CliError(Failure, QString("A pasta de %1 não existe.").arg(source.path));
+            db = data::createSqliteDatabase(source.path, guard.name);
+        } else {
+            // The installation's login, unless the address carries one.
+            QString user, password;
+            if (!source.hasUser) {
+                const Company company = selectCompany(context);
+                user = company.user;
+                password = company.password;
+            }
+            db = data::openDatabase(source, guard.name, user, password);
+        }
+        const data::InitResult result = data::initDatabase(db, backoffice::backOfficeSchema());
+        if (source.dialect == data::Dialect::SQLite)
+            // One file the SQLite ODBC driver reads without the write-ahead log beside it.
+            data::exec(db, "PRAGMA journal_mode=DELETE");
+        context.out << QString("Retaguarda %1: %2 tabelas criadas, %3 colunas e %4 índices acrescentados.\n")
+                           .arg(source.address())
+                           .arg(result.createdTables.size())
+                           .arg(result.addedColumns.size())
+                           .arg(result.createdIndexes.size());
+    } catch (const common::Error& e) {
+        if (const auto* cli = dynamic_cast<const CliError*>(&e)) throw *cli;
+        throw CliError(Failure, e.message());
+    }
+    return Done;
+}
+
+int runPost(Context& context, const QStringList& arguments) {
+    if (!arguments.isEmpty())
+        throw CliError(WrongUsage, QString("argumento desconhecido: %1").arg(arguments.front()));
+    const Company company = selectCompany(context);
+    const backoffice::IntegrationSettings settings =
+        backoffice::IntegrationSettings::load(context.home, company.name);
+    const ConnectionGuard companyGuard{"brasalis_cli_post_company"};
+    const ConnectionGuard backOfficeGuard{"brasalis_cli_post_backoffice"};
+    backoffice::PostingResult result;
+    try {
+        QSqlDatabase db = openCompanyDatabase(company, companyGuard.name, data::Access::Write);
+        QSqlDatabase bo = backoffice::openBackOffice(settings.value("DnsRetaguarda"), settings.user,
+                                                     settings.password, backOfficeGuard.name);
+        platform::SystemClock clock;
+        backoffice::TdtmCvPrincipal module(db, bo, settings, context.home, clock);
+        module.determineLinkedAccountMode();
+        module.setMessageSink([&](const QString& line) {
+            context.out << line << "\n";
+            context.out.flush();
+        });
+        result = module.ExportaNotas();
+    } catch (const CliError&) {
+        throw;
+    } catch (const common::Error& e) {
+        throw CliError(Failure, e.message());
+    }
+    if (result.failed > 0 || result.stopped)
+        throw CliError(Failure, QString("post: %1 de %2 notas não foram exportadas; veja %3 e %4.")
+                                    .arg(result.stopped ? result.selected - result.posted - result.skipped
+                                                        : result.failed)
+                                    .arg(result.selected)
+                                    .arg(backoffice::kFailedNotesFile, backoffice::kFailureLogFile));
+    return Done;
+}
+
+} // namespace brasalis::cli

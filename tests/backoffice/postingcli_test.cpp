@@ -1,0 +1,110 @@
+// brasalis-cli post and backoffice-init as operators' scripts run them: messages on standard output,
+// the exit status, and a run killed half-way that a second run completes without posting anything twice.
+#include "postingfixture.h"
+
+#include "support/builders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace brasalis::test {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out, err;
+};
+
+QString cliProgram() {
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../brasalis-cli");
+}
+
+CliRun runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(cliProgram(), arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class PostCli : public ::testing::TestWithParam<std::string> {};
+
+#define POSTING_FIXTURE(f)                                                                                   \
+    PostingFixture f(GetParam());                                                                            \
+    if (!f.skipReason().isEmpty()) GTEST_SKIP() << f.skipReason().toStdString()
+
+TEST_P(PostCli, PostsEveryUnexportedInvoiceAndFailsWhenOneFailed) {
+    POSTING_FIXTURE(f);
+    f.addInvoice(1);
+    f.addInvoice(2);
+    exec(f.bo.direct(), "INSERT INTO MVTRANSP (SEQNOTA, EMPRESA) VALUES (?, ?)", {"CE011000002", "001"});
+    f.writeIni();
+    CliRun r = runCli({"--home", f.home, "post"});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("NF: 1/1 (Nota enviada com Sucesso)\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(" Erro Transportador Nota : CE011000002 -  (Não foi atualizado)\n"));
+    EXPECT_TRUE(r.out.endsWith("Fim de Processamento\n"));
+    EXPECT_TRUE(r.err.contains("NotasRec.txt")) << r.err.toStdString();
+    EXPECT_EQ(f.fileText("NotasRec.txt"), "CE011000002\r\n");
+    EXPECT_TRUE(f.exportDate(1).isValid());
+    EXPECT_FALSE(f.exportDate(2).isValid());
+
+    exec(f.bo.direct(), "DELETE FROM MVTRANSP WHERE NOME IS NULL");
+    r = runCli({"--home", f.home, "post"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "NF: 1/2 (Nota enviada com Sucesso)\nFim de Processamento\n");
+    EXPECT_TRUE(f.exportDate(2).isValid());
+
+    r = runCli({"--home", f.home, "post"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Fim de Processamento\n");
+}
+
+TEST_P(PostCli, ARunKilledHalfWayIsCompletedByTheNextWithEveryInvoicePostedOnce) {
+    POSTING_FIXTURE(f);
+    const int invoices = 12;
+    for (int n = 1; n <= invoices; ++n)
+        f.addInvoice(n);
+    f.writeIni();
+    QProcess process;
+    process.start(cliProgram(), {"--home", f.home, "post"});
+    ASSERT_TRUE(process.waitForStarted());
+    // Killed while it writes the fourth note, right after its header.
+    QByteArray out;
+    while (out.count("(Nota enviada com Sucesso)") < 4 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    process.kill();
+    process.waitForFinished();
+    const CliRun again = runCli({"--home", f.home, "post"});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(f.boCount("MV"), invoices);
+    EXPECT_EQ(f.boCount("MVItens"), invoices);
+    EXPECT_EQ(f.boCount("Diario"), invoices);
+    EXPECT_EQ(countRows(f.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
+}
+
+BRASALIS_INSTANTIATE_BACKENDS(PostCli);
+
+TEST(BackOfficeInitCli, CreatesTheStandInOnASqliteFileOnceAndRefusesAnOdbcSource) {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("retaguarda.db");
+    CliRun r = runCli({"backoffice-init", "sqlite:" + file});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("37 tabelas criadas")) << r.out.toStdString();
+    r = runCli({"backoffice-init", "sqlite:" + file});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.contains(": 0 tabelas criadas, 0 colunas e 0 índices acrescentados."))
+        << r.out.toStdString();
+    r = runCli({"backoffice-init", "dbix"});
+    EXPECT_EQ(r.status, 2);
+    r = runCli({"backoffice-init"});
+    EXPECT_EQ(r.status, 2);
+}
+
+} // namespace
+} // namespace brasalis::test
