@@ -421,10 +421,27 @@ bool TdtmCvPrincipal::alreadyPosted(QString* foundSeq) {
     return true;
 }
 
+std::optional<QVariantMap> TdtmCvPrincipal::knownRow(const QString& sql, const QVariantList& values) {
+    // The codes of the settings and of the invoices are few: each is asked once per run.
+    QString key = sql;
+    for (const QVariant& v : values)
+        key += QChar(0x1f) + v.toString();
+    const auto cached = m_known.constFind(key);
+    if (cached != m_known.constEnd()) return *cached;
+    QSqlQuery q = exec(m_bo, sql, values);
+    if (!q.next()) return std::nullopt;
+    QVariantMap row;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        row.insert(r.fieldName(i).toLower(), r.value(i));
+    m_known.insert(key, row);
+    return row;
+}
+
 bool TdtmCvPrincipal::ValidaNota() {
     bool ok = true;
     auto require = [&](const QString& sql, const QVariantList& values, const QString& message) {
-        if (!hasRow(m_bo, sql, values)) {
+        if (!knownRow(sql, values)) {
             add(message);
             ok = false;
         }
@@ -476,20 +493,16 @@ bool TdtmCvPrincipal::ValidaNota() {
     require("SELECT Codigo FROM Regioes WHERE Codigo = ?", {terr},
             " Erro - Código do Territorio de Vendas não cadastrado na  Empresa da retaguarda:  " + terr);
     auto tax = [&](const char* kind, const QString& code, QVariantMap& row, const QString& message) {
-        QSqlQuery q = exec(m_bo,
-                           "SELECT Codigo, TipoImposto, Aliquota, PerCredbase, PercAgregado, TotalECF, "
-                           "QuadroNF, FlagSomaNota, FlagCredDeb, FlagSomaRed, PercAproveitamento, Esquemalf "
-                           "FROM impostos WHERE TipoImposto = ? AND Codigo = ?",
-                           {QString(kind), code});
-        row.clear();
-        if (!q.next()) {
+        const auto found =
+            knownRow("SELECT Codigo, TipoImposto, Aliquota, PerCredbase, PercAgregado, TotalECF, "
+                     "QuadroNF, FlagSomaNota, FlagCredDeb, FlagSomaRed, PercAproveitamento, "
+                     "Esquemalf FROM impostos WHERE TipoImposto = ? AND Codigo = ?",
+                     {QString(kind), code});
+        row = found.value_or(QVariantMap());
+        if (!found) {
             add(message + code);
             ok = false;
-            return;
         }
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i).toLower(), r.value(i));
     };
     tax("PIS", m_current.trimmed("CodImpostoPis"), m_pis,
         " Erro - Código do Imposto PIS não cadastrado na  Empresa da retaguarda:  ");
@@ -1304,6 +1317,7 @@ bool TdtmCvPrincipal::connectionAlive() {
 
 PostingResult TdtmCvPrincipal::ExportaNotas() {
     PostingResult result;
+    m_known.clear();
     const QVariantList rows = readSelection();
     result.selected = int(rows.size());
     if (m_progress) m_progress(0, result.selected);

@@ -6,6 +6,7 @@
 #include "backoffice/settings.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,7 @@ class TdtmCvPrincipal {
     bool clearExportMark(const FoundInvoice& invoice);
 
     const QStringList& messages() const { return m_messages; }
+    QSqlDatabase backOffice() const { return m_bo; }
 
   private:
     struct StepFailed {
@@ -109,6 +111,7 @@ class TdtmCvPrincipal {
     void keepInvoiceValues();
     bool alreadyPosted(QString* foundSeq);
     bool ValidaNota();
+    std::optional<QVariantMap> knownRow(const QString& sql, const QVariantList& values);
     void step(const QString& name, const QString& failureMessage, const std::function<void()>& body);
     void GravaEstado();
     void GravaFornecedor();
@@ -154,6 +157,7 @@ class TdtmCvPrincipal {
     qint64 m_nroNfe = 0;
     QDate m_datNfe;
     QVariantMap m_pis, m_cofins;
+    QHash<QString, QVariantMap> m_known; // codes found during the run
 };
 
 } // namespace brasalis::backoffice

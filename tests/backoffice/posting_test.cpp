@@ -257,6 +257,37 @@ TEST_P(PostingTest, QuintaroMeteringDifferenceGoesToTheIcmsRecordAndTheFiscalTex
     EXPECT_EQ(f.bo1("SELECT textofiscal FROM MV").toString(), "DIFERENCA DE PRECO DE METRAGEM ");
 }
 
+TEST_P(PostingTest, TheBackOfficeDroppingTheConnectionInTheMiddleOfANoteLeavesNothingOfIt) {
+    POSTING_FIXTURE(f);
+    if (GetParam() != kPostgresql) GTEST_SKIP() << "a SQLite file has no server connection to drop";
+    for (int n = 1; n <= 3; ++n)
+        f.addInvoice(n);
+    int items = 0;
+    const PostingResult r = f.post([&](backoffice::TdtmCvPrincipal& module) {
+        const qint64 pid = scalar(module.backOffice(), "SELECT pg_backend_pid()").toLongLong();
+        module.setBeforeStep([&f, &items, pid](const QString& step) {
+            // The server ends the connection after the second note's header was written.
+            if (step == "GravaItem" && ++items == 2) f.bo.terminate(pid);
+        });
+    });
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.posted, 1);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(f.boCount("MV"), 1);
+    EXPECT_TRUE(f.exportDate(1).isValid());
+    EXPECT_FALSE(f.exportDate(2).isValid());
+    EXPECT_FALSE(f.exportDate(3).isValid());
+    EXPECT_EQ(f.fileText("NotasRec.txt"), "CE011000002\r\n");
+    EXPECT_EQ(f.messages.last(), "Conexão com a retaguarda perdida; processamento interrompido.");
+
+    // A new connection posts the rest, each once.
+    const PostingResult again = f.post();
+    EXPECT_EQ(again.posted, 2);
+    EXPECT_EQ(f.boCount("MV"), 3);
+    EXPECT_EQ(f.boCount("Diario"), 3);
+    EXPECT_EQ(countRows(f.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
+}
+
 BRASALIS_INSTANTIATE_BACKENDS(PostingTest);
 
 TEST(PostingRules, NextCodeStepsTheLastCharacterOfItsClassThatGivesAFreeCode) {

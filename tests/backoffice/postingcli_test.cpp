@@ -88,6 +88,40 @@ TEST_P(PostCli, ARunKilledHalfWayIsCompletedByTheNextWithEveryInvoicePostedOnce)
     EXPECT_EQ(countRows(f.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
 }
 
+TEST_P(PostCli, TwoPostingProgramsOnOneBackOfficeShareTheLogSequence) {
+    if (GetParam() != kPostgresql) GTEST_SKIP() << "a SQLite back office takes one writer at a time";
+    POSTING_FIXTURE(first);
+    PostingFixture second(GetParam());
+    const int invoices = 25;
+    // The registers already known, so that the two programs meet only on the activity log.
+    exec(first.bo.direct(), "INSERT INTO Fornecedores (Empresa, Codigo, CNPJ, InscEst) VALUES (?, ?, ?, ?)",
+         {"001", "F00001", "11144477735", "0012345670088"});
+    exec(first.bo.direct(), "INSERT INTO Estados (Empresa, Pais, Sigla) VALUES (?, ?, ?)",
+         {"001", "BRASIL", "MG"});
+    exec(first.bo.direct(), "INSERT INTO MUNICIPIOS (EMPRESA, CODIGO) VALUES (?, ?)", {"001", "3120904"});
+    for (int n = 1; n <= invoices; ++n) {
+        first.addInvoice(n);
+        second.addInvoice(n);
+    }
+    second.settings = first.settings;
+    second.settings.setValue("Filial", "02");
+    first.writeIni();
+    second.writeIni();
+    QProcess a, b;
+    a.start(cliProgram(), {"--home", first.home, "post"});
+    b.start(cliProgram(), {"--home", second.home, "post"});
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    EXPECT_EQ(first.boCount("MV"), 2 * invoices);
+    EXPECT_EQ(first.boCount("Diario"), 2 * invoices);
+    EXPECT_EQ(first.bo1("SELECT MAX(Seq) FROM Diario").toString(),
+              QString::number(2 * invoices).rightJustified(12, '0'));
+    EXPECT_EQ(countRows(first.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
+    EXPECT_EQ(countRows(second.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
+}
+
 BRASALIS_INSTANTIATE_BACKENDS(PostCli);
 
 TEST(BackOfficeInitCli, CreatesTheStandInOnASqliteFileOnceAndRefusesAnOdbcSource) {
