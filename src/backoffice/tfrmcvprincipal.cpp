@@ -240,8 +240,12 @@ TfrmCvPrincipal::TfrmCvPrincipal(shell::AppContext& context, QWidget* parent)
     layout->addLayout(buttons);
 
     // The settings as read.
-    for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
-        it.value()->setText(m_loaded.value(it.key()));
+    // A longer value than the field takes is shown whole, not cut (closing writes the field back).
+    for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
+        const QString text = m_loaded.value(it.key());
+        if (text.size() > it.value()->maxLength()) it.value()->setMaxLength(int(text.size()));
+        it.value()->setText(text);
+    }
     m_timerActive = isActive(m_loaded.value("TempoRetaguardaAtivo"));
     m_quadroLF->setChecked(m_loaded.trimmed("QuadroLF") == "1");
     m_numIgual->setChecked(m_loaded.trimmed("NumIitIgualNF") == "1");
