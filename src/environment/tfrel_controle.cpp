@@ -112,7 +112,7 @@ ReportRun buildRelControle(const ReportInput& input) {
         label(at(cols[5], 47.5), "22 - ESSENCIA"),
         label(at(cols[5], 51), "FLORESTAL"),
         label(at(cols[6], 47.5), "23 - VOLUME", kRight),
-        label(span(cols[7], cols[9], 47.5), "24 - NOTA FISCAL PRODUTOS/FORNECEDOR", kCentre),
+        label(span(cols[7], cols[9], 47.5), "24 - NOTA FISLCA PRODUTOS/FORNECEDOR", kCentre),
         label(at(cols[7], 51), "Nº"),
         label(at(cols[8], 51), "DATA"),
         label(at(cols[9], 51), "SÉRIE"),

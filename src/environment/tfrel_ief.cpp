@@ -82,7 +82,7 @@ ReportRun buildIefForm(const ReportInput& input, IefForm form) {
     Item title =
         label({0, 9, width, 6}, "Relatório de Aquisição de Produtos e Subprodutos Florestais", kCentre);
     title.font = titleFont;
-    header.items << label({0, 0, 120, 4}, "Sistema Nacional do Meio Ambiente")
+    header.items << label({0, 0, 120, 4}, "Sistema Nacional do Meio Ambiemte")
                  << textExpression(
                         {width - 60, 0, 60, 4},
                         [](const ReportContext& c) {
