@@ -35,6 +35,10 @@ QString parameter(const QVariantMap& parameters, const QString& column) {
 QString chosenState(const ReportInput& input) {
     const QString uf = input.options.value("uf").toString().trimmed();
     if (!uf.isEmpty()) return uf;
+    // Unattended runs without a state report on the company's own, as its forms are filed there.
+    QSqlQuery company = data::exec(input.db, "SELECT END_EMPRESA_UF FROM parametro");
+    if (company.next() && !company.value(0).toString().trimmed().isEmpty())
+        return company.value(0).toString().trimmed();
     QSqlQuery q = data::exec(input.db, "SELECT COD_UF FROM uf ORDER BY COD_UF");
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }

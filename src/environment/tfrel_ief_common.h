@@ -25,8 +25,8 @@ QVariantMap companyParameters(const QSqlDatabase& db);
 // A text of that row, without the blanks a fixed-width column keeps.
 QString parameter(const QVariantMap& parameters, const QString& column);
 
-// The state the forestry forms are run for: the option "uf", or, when none was given, the state the
-// state table stands on when it is opened (the first code in its order).
+// The state the forestry forms are run for: the option "uf", or, when none was given, the company's
+// state (the first code of the state table when the company has none).
 QString chosenState(const reports::ReportInput& input);
 
 // "%" for every class, or every class that begins with the initial of the one given (case aside,

@@ -219,6 +219,7 @@ TEST_P(IefReports, AcquisitionSelectsStateClassAndOrder) {
     invoice(905, "EUCALIPTO", 1, 0);                         // volume 0: not listed
     invoice(906, "EUCALIPTO", 1, 6, "MG", kDay2.addDays(1)); // after the period
     invoice(907, "EUCALIPTO", 1, 7, "MG", kDay1, "SC");      // a sale
+    data::exec(db(), "UPDATE parametro SET END_EMPRESA_UF = 'BA'");
     const auto guides = [this](const QVariantMap& options) {
         QStringList numbers;
         const ReportRun r = run(environment::buildRelIef, options);
@@ -236,6 +237,7 @@ TEST_P(IefReports, AcquisitionSelectsStateClassAndOrder) {
         {{{"uf", "MG"}, {"classe", "D'ANTA"}}, {"902"}},
         {{{"uf", "MG"}, {"classe", "EUCALIPTO' OR 'x'='x"}}, {"Não existe entrada para esta selecão"}},
         {{{"uf", "BA"}}, {"904"}},
+        {{}, {"904"}}, // no state given: the company's
         {{{"uf", "MG' OR 'x'='x"}}, {"Não existe entrada para esta selecão"}},
     };
     for (const auto& c : cases) {
