@@ -19,6 +19,21 @@ namespace brasalis::nfe {
 
 namespace {
 
+// A complement adds value to an entry already invoiced: it reaches the files as entry number 0 with its
+// amount as the load value, and without the load's weights, loose invoice, ICMS base, class and driver,
+// which belong to the entry's own invoice.
+void presentAsComplement(InvoiceRow& row) {
+    row.values[size_t(Col::NRO_ENTRADA)] = 0;
+    row.values[size_t(Col::VLR_CARGA)] = row.value(Col::VLR_M3);
+    for (Col c : {Col::VR_BASE_IOCMS, Col::QTD_M3_AVULSA, Col::VLR_NF_AVULSA, Col::QTD_KG_BRUTO,
+                  Col::PER_UMIDADE, Col::QTD_KG_M3, Col::QTD_KG_CARGA})
+        row.values[size_t(c)] = 0;
+    for (Col c : {Col::DES_CLASSE, Col::NRO_PLACA, Col::NOM_MOTORISTA, Col::END_MOTORISTA, Col::NUN_MOTORISTA,
+                  Col::UF_MOTORISTA, Col::CGCCPF_MOTORISTA, Col::INC_EST_MOTORISTA, Col::NRO_NF_AVULSA,
+                  Col::COD_AUT_DESMATE})
+        row.values[size_t(c)] = QVariant();
+}
+
 // The six files in the order they are written.
 const std::array<QString, 6> kPrefixes = {
     QStringLiteral("mv"),         QStringLiteral("mvitens"), QStringLiteral("mvimpostos"),
@@ -191,7 +206,7 @@ RunResult Tdmnfe::writeFiles(const RowSelection& selection, const QString& folde
         // Dates read once per row (SQLite gives them as text), not at every field that writes one.
         for (Col c : {Col::DAT_NFE, Col::DATA_VENCTO, Col::DAT_NF_AVULSA})
             row.values[size_t(c)] = row.date(c);
-        if (selection.complementary) row.values[size_t(Col::NRO_ENTRADA)] = 0;
+        if (selection.complementary) presentAsComplement(row);
         if (selection.accept && !selection.accept(row)) continue;
         if (!files) {
             run.runFato = row.text(Col::FATO).trimmed();

@@ -127,7 +127,13 @@ TEST_P(NfeFiles, FieldsFollowTheInvoice) {
           {"mv", 1850, 15, "000000000000000"},
           {"mv", 1865, 60, QString(60, ' ')},
           {"mv", 2073, 34, "SEGURIDADE SOCIAL: 2,30% - R$ 1,84"},
-          {"mvitens", 51, 40, "NOTA FISCAL COMPLEMENTAR                "}}},
+          // the entry's driver, plate and weights stay on the entry's own invoice
+          {"mv", 1588, 60, QString(60, ' ')},
+          {"mv", 1648, 8, QString(8, ' ')},
+          {"mv", 1818, 16, QString(16, '0')},
+          {"mvitens", 51, 40, "NOTA FISCAL COMPLEMENTAR                "},
+          {"mvitens", 336, 15, "000000000008000"}, // the complement's amount as the load value
+          {"mvitens", 385, 15, QString(15, '0')}}},
         {"CFOP 1.101 of an entry",
          {},
          {{"CFOP", "1.101"}},
