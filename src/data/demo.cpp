@@ -127,15 +127,18 @@ struct Profile {
     quint64 seed;
     int loadsMin, loadsMax;
     int firstTicket, firstInvoice;
+    // The pre-printed forms the company uses: the second prints its freight payments and receipts on
+    // the "Quintaro" forms, so the demo shows those printed documents too.
+    QString model;
 };
 
 const QList<Profile>& profiles() {
     static const QList<Profile> list{
         {"SIDERURGICA DEMONSTRACAO LTDA", "SID DEMONSTRACAO", "AV. PREFEITO ALBERTO MOURA",
          "DISTRITO INDUSTRIAL", "Sete Lagoas", "35702383", "3137790000", "6720148930071", 1500, 20261005, 8,
-         12, 48201, 3001},
+         12, 48201, 3001, "NFe"},
         {"GUSA EXEMPLO S.A.", "GUSA EXEMPLO", "RODOVIA MG-050 KM 112", "DISTRITO INDUSTRIAL", "Divinópolis",
-         "35501970", "3732220000", "2230581440032", 2100, 19640412, 5, 8, 9301, 1201},
+         "35501970", "3732220000", "2230581440032", 2100, 19640412, 5, 8, 9301, 1201, "Quintaro"},
     };
     return list;
 }
@@ -421,7 +424,7 @@ class DemoBuilder {
              "END_EMPRESA_COMPLEMENTO = ?, END_EMPRESA_PAIS = ?, END_EMPRESA_PAIS_COD = ?, "
              "END_EMPRESA_TELEFONE = ?, NFE = ?",
              {m_cnpj, m_profile.ie, m_profile.name, m_profile.shortName, m_profile.street, m_profile.bairro,
-              "MG", m_profile.cep, m_rng.digits(7), "IEF-" + m_rng.digits(6), home.name, "NFe",
+              "MG", m_profile.cep, m_rng.digits(7), "IEF-" + m_rng.digits(6), home.name, m_profile.model,
               m_profile.number, "", "BRASIL", "1058", m_profile.phone, "Sim"});
 
         exec(m_db, "UPDATE uf SET PER_ICMS = CASE WHEN COD_UF = 'MG' THEN 18 ELSE 12 END");

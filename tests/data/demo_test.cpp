@@ -85,7 +85,8 @@ TEST_P(DemoTest, EachCompanyHoldsConsistentMovementsAndReferences) {
         EXPECT_TRUE(common::CnpjValido(parametro.value(0).toString()));
         EXPECT_EQ(parametro.value(1).toString(), summary.name);
         EXPECT_EQ(parametro.value(2).toString(), kSchemaVersion);
-        EXPECT_EQ(parametro.value(3).toString(), "NFe");
+        // The second company prints on pre-printed forms, so the demo shows them too.
+        EXPECT_EQ(parametro.value(3).toString(), company == 0 ? "NFe" : "Quintaro");
         EXPECT_EQ(parametro.value(4).toString(), "Sim");
         EXPECT_FALSE(parametro.next());
 
