@@ -272,7 +272,8 @@ TfrmCvPrincipal::TfrmCvPrincipal(shell::AppContext& context, QWidget* parent)
 
     setMinimumSize(760, 600);
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
-    createDataModule();
+    // Without a back office named yet the window opens to have one typed; "Exporta Notas" tells.
+    if (!m_loaded.trimmed("DnsRetaguarda").isEmpty()) createDataModule();
 }
 
 TfrmCvPrincipal::~TfrmCvPrincipal() {

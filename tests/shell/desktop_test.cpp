@@ -227,6 +227,8 @@ TEST(DesktopMain, PlaceholderOpensCentredAndClosesFromTheKeyboardOrItsButton) {
     };
     Desktop desktop;
     desktop.run([&] {
+        // Every entry has its window now: this one stands for an entry without one.
+        desktop.gui([] { shell::WindowRegistry::unregisterWindow(QStringLiteral("TfrmCvPrincipal")); });
         desktop.enterCompany(0);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
