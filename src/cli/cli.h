@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/tdm.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,13 @@ Company selectCompany(const Context& context);
 // (and never for reading).
 QSqlDatabase openCompanyDatabase(const Company& company, const QString& connectionName, data::Access access,
                                  bool createSqlite = false);
+
+// Options of the commands. "--name value" or "--name=value": true when args[i] is that option (i then
+// stands on its value); a missing value throws CliError(WrongUsage).
+bool takeValue(const QStringList& args, qsizetype& i, const QString& name, QString& value);
+// DD/MM/YYYY and whole numbers; an empty or unreadable text throws CliError(WrongUsage) naming the option.
+QDate dateArgument(const QString& name, const QString& text);
+int numberArgument(const QString& name, const QString& text);
 
 struct Command {
     QString name;

@@ -7,31 +7,6 @@
 
 namespace brasalis::cli {
 
-namespace {
-
-// "--name value" or "--name=value"; true when args[i] is that option.
-bool takeValue(const QStringList& args, qsizetype& i, const QString& name, QString& value) {
-    if (args[i].startsWith(name + '=')) {
-        value = args[i].mid(name.size() + 1);
-        return true;
-    }
-    if (args[i] != name) return false;
-    if (i + 1 >= args.size()) throw CliError(WrongUsage, QString("%1 precisa de um valor").arg(name));
-    value = args[++i];
-    return true;
-}
-
-QDate dateArgument(const QString& name, const QString& text) {
-    if (text.isEmpty()) throw CliError(WrongUsage, QString("falta %1 DD/MM/AAAA").arg(name));
-    try {
-        return common::toDate(text);
-    } catch (const common::ConversionError&) {
-        throw CliError(WrongUsage, QString("data inválida em %1: %2 (use DD/MM/AAAA)").arg(name, text));
-    }
-}
-
-} // namespace
-
 int runSiam(Context& context, const QStringList& arguments) {
     QString from, to, order, out;
     environment::SiamSelection selection;
