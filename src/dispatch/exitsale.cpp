@@ -8,64 +8,19 @@
 namespace brasalis::dispatch {
 
 using data::Dataset;
-using data::DatasetState;
 
-ExitSale::ExitSale(data::TDm& dm) : m_dm(dm) {}
-
-void ExitSale::openTables() {
-    closeTables();
-    for (Dataset* t : {&m_dm.Sai_Carvao(), &m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe(),
-                       &m_dm.Deposito()}) {
-        m_leases.push_back(m_dm.lease(*t));
-        m_leases.back().refresh();
-    }
-}
-
-void ExitSale::closeTables() {
-    m_leases.clear();
-}
-
-bool ExitSale::exitsShared() const {
-    return !m_leases.empty() && m_leases.front().isShared();
-}
-
-QVariantList ExitSale::snapshot() const {
-    QVariantList values;
-    for (data::Field* f : exits().fields())
-        if (!f->isLookup()) values << f->value();
-    return values;
-}
-
-bool ExitSale::isUntouchedNew() const {
-    return exits().state() == DatasetState::Insert && !m_newRow.isEmpty() && snapshot() == m_newRow;
-}
+ExitSale::ExitSale(data::TDm& dm) : MovementSession(dm, dm.Sai_Carvao()) {}
 
 void ExitSale::defaultDate(const QDate& today) {
     Dataset& e = exits();
     if (!e.isOpen() || e.isEmpty() || !e.field("DAT_ENTRADA").isNull()) return;
     const bool untouched = isUntouchedNew();
     e.setValue("DAT_ENTRADA", today.startOfDay());
-    if (untouched) m_newRow = snapshot();
+    if (untouched) rememberNewRow();
 }
 
 void ExitSale::goToExit(const QString& text) {
-    const int number = receiving::ticketNumber(text);
-    Dataset& e = exits();
-    // A new exit left as the number step made it is no change worth keeping.
-    if (isUntouchedNew()) e.cancel();
-    e.checkBrowseMode();
-    m_newRow.clear();
-    if (e.locate({"NRO_ENTRADA"}, {number})) {
-        e.edit();
-        return;
-    }
-    e.insert();
-    e.setValue("NRO_ENTRADA", number);
-    e.setValue("END_PAIS_MOTORISTA", QStringLiteral("BRASIL"));
-    e.setValue("END_PAIS_COD_MOTORISTA", QString::fromLatin1(receiving::kBrasilCode));
-    e.setValue("END_PAIS_PRODUTOR", QStringLiteral("BRASIL"));
-    e.setValue("END_PAIS_COD_PRODUTOR", QString::fromLatin1(receiving::kBrasilCode));
-    m_newRow = snapshot();
+    if (goToNumber(receiving::ticketNumber(text))) rememberNewRow();
 }
 
 // The movement itself never counts: it is the one being filled.
@@ -114,7 +69,7 @@ bool ExitSale::natureExists(const QString& code) const {
 }
 
 bool ExitSale::applyProduct(const QString& choice) {
-    const data::CompanySettings& s = m_dm.settings();
+    const data::CompanySettings& s = dm().settings();
     QString code, name;
     if (choice == kProductChoices[0]) {
         code = s.produtosCodCarvao;
@@ -134,7 +89,7 @@ bool ExitSale::applyProduct(const QString& choice) {
 }
 
 QString ExitSale::productChoice() const {
-    const data::CompanySettings& s = m_dm.settings();
+    const data::CompanySettings& s = dm().settings();
     Dataset& e = exits();
     if (!e.isOpen() || e.isEmpty()) return kProductChoices[0];
     const QString code = e.field("cod_Produto").asString().trimmed();
@@ -152,8 +107,8 @@ void ExitSale::computeGoodsValue() {
 
 void ExitSale::takeContractor() {
     Dataset& e = exits();
-    Dataset& contractors = m_dm.TEmpreiteiros();
-    Dataset& kilns = m_dm.TCarvoaria();
+    Dataset& contractors = dm().TEmpreiteiros();
+    Dataset& kilns = dm().TCarvoaria();
     if (!contractors.isOpen() || contractors.isEmpty()) return;
     e.setValue("CodigoEmpreiteiro_Trans", contractors.value("Codigo"));
     e.setValue("Empreiteiro_Trans", contractors.value("Nome"));
@@ -161,19 +116,6 @@ void ExitSale::takeContractor() {
     e.setValue("Nro_Carvoaria", kiln ? kilns.value("Carvoaria") : QVariant());
     e.setValue("Vlr_frete",
                kiln && !kilns.field("Vlr_Frete").isNull() ? kilns.field("Vlr_Frete").asFloat() : 0.0);
-}
-
-void ExitSale::moveToState(const QString& codUf) {
-    if (codUf.isEmpty()) return;
-    m_dm.UF().locate({"COD_UF"}, {codUf});
-}
-
-void ExitSale::updateCountryCode(bool buyer) {
-    Dataset& e = exits();
-    const QString country = buyer ? "END_PAIS_PRODUTOR" : "END_PAIS_MOTORISTA";
-    if (receiving::isBrasil(e.field(country).asString()))
-        e.setValue(buyer ? "END_PAIS_COD_PRODUTOR" : "END_PAIS_COD_MOTORISTA",
-                   QString::fromLatin1(receiving::kBrasilCode));
 }
 
 } // namespace brasalis::dispatch

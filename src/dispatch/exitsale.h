@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the sale window without its widgets: the exit number step, the buyer and transporter taken
 // from earlier movements, the product choice, the value of the goods and the contractor of the freight.
-#include "data/tdm.h"
+#include "receiving/movementsession.h"
 
 #include <QString>
 #include <QVariantList>
@@ -13,23 +13,16 @@ namespace brasalis::dispatch {
 inline const QStringList kProductChoices{QStringLiteral("Carvao"), QStringLiteral("Mudas"),
                                          QStringLiteral("Outros")};
 
-class ExitSale {
+class ExitSale : public receiving::MovementSession {
   public:
     explicit ExitSale(data::TDm& dm);
 
-    data::TDm& dm() const { return m_dm; }
-    data::Dataset& exits() const { return m_dm.Sai_Carvao(); }
-
-    // Leases and rereads the exits, states, municipalities, quota holders, classes and deposits.
-    void openTables();
-    void closeTables();
-    bool exitsShared() const;
+    data::Dataset& exits() const { return dm().Sai_Carvao(); }
 
     // Ends the editing of the current exit, then makes the exit of that number current in edit, starting a
     // new one with the country defaults when there is none. Empty text is 0; throws ConversionError,
     // DataError or Abort.
     void goToExit(const QString& text);
-    bool isUntouchedNew() const;
     // Today as the exit's date when it has none; a new exit stays untouched by it.
     void defaultDate(const QDate& today);
 
@@ -51,15 +44,8 @@ class ExitSale {
     // Contractor, kiln and freight per m3 from the contractor and kiln the picker left current.
     void takeContractor();
 
-    void moveToState(const QString& codUf);
-    void updateCountryCode(bool buyer);
-
   private:
-    QVariantList snapshot() const;
     bool copyFrom(const QString& keyColumn, const QStringList& columns, const QString& order);
-    data::TDm& m_dm;
-    std::vector<data::TableLease> m_leases; // the exits first
-    QVariantList m_newRow;
 };
 
 } // namespace brasalis::dispatch

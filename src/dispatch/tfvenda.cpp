@@ -585,7 +585,7 @@ void TFVenda::afterNavigator() {
 void TFVenda::closeEvent(QCloseEvent* event) {
     Dataset& e = m_sale.exits();
     // An exit another open window shows is left to that window.
-    if (e.isOpen() && e.isEditing() && !m_sale.exitsShared()) {
+    if (e.isOpen() && e.isEditing() && !m_sale.movementsShared()) {
         if (m_sale.isUntouchedNew() || !e.isModified()) {
             guard([&] { e.cancel(); });
         } else {

@@ -6,7 +6,6 @@
 namespace brasalis::receiving {
 
 using data::Dataset;
-using data::DatasetState;
 
 int ticketNumber(const QString& text) {
     return text.isEmpty() ? 0 : common::toInteger(text);
@@ -14,10 +13,6 @@ int ticketNumber(const QString& text) {
 
 bool needsTaxpayerCheck(const QString& number) {
     return QString::compare(number, QStringLiteral("0")) > 0;
-}
-
-bool isBrasil(const QString& country) {
-    return country.trimmed().toUpper() == QStringLiteral("BRASIL");
 }
 
 QString shownProducerType(const QString& stored) {
@@ -28,57 +23,14 @@ QString shownTransporterType(const QString& stored) {
     return stored == QStringLiteral("J") ? QStringLiteral("J") : QStringLiteral("F");
 }
 
-CharcoalEntry::CharcoalEntry(data::TDm& dm) : m_dm(dm) {}
-
-// Every table object here is shared with the other windows: reread, never closed under them.
-void CharcoalEntry::openTables() {
-    closeTables();
-    for (Dataset* t : {&m_dm.Ent_carvao(), &m_dm.UF(), &m_dm.Municipio(), &m_dm.Cotista(), &m_dm.Classe(),
-                       &m_dm.Deposito()}) {
-        m_leases.push_back(m_dm.lease(*t));
-        m_leases.back().refresh();
-    }
-}
-
-void CharcoalEntry::closeTables() {
-    m_leases.clear();
-}
-
-bool CharcoalEntry::entriesShared() const {
-    return !m_leases.empty() && m_leases.front().isShared();
-}
-
-QVariantList CharcoalEntry::snapshot() const {
-    QVariantList values;
-    for (data::Field* f : entries().fields())
-        if (!f->isLookup()) values << f->value();
-    return values;
-}
-
-bool CharcoalEntry::isUntouchedNew() const {
-    return entries().state() == DatasetState::Insert && !m_newRow.isEmpty() && snapshot() == m_newRow;
-}
+CharcoalEntry::CharcoalEntry(data::TDm& dm) : MovementSession(dm, dm.Ent_carvao()) {}
 
 void CharcoalEntry::goToTicket(const QString& text) {
-    const int number = ticketNumber(text);
+    if (!goToNumber(ticketNumber(text))) return;
     Dataset& e = entries();
-    // The ticket's own values would count as changes: a new entry left as the ticket step made it is dropped.
-    if (isUntouchedNew()) e.cancel();
-    e.checkBrowseMode();
-    m_newRow.clear();
-    if (e.locate({"NRO_ENTRADA"}, {number})) {
-        e.edit();
-        return;
-    }
-    e.insert();
-    e.setValue("NRO_ENTRADA", number);
-    e.setValue("cod_Produto", m_dm.settings().produtosCodCarvao);
+    e.setValue("cod_Produto", dm().settings().produtosCodCarvao);
     e.setValue("nom_Produto", QStringLiteral("CARVAO VEGETAL "));
-    e.setValue("END_PAIS_MOTORISTA", QStringLiteral("BRASIL"));
-    e.setValue("END_PAIS_COD_MOTORISTA", kBrasilCode);
-    e.setValue("END_PAIS_PRODUTOR", QStringLiteral("BRASIL"));
-    e.setValue("END_PAIS_COD_PRODUTOR", kBrasilCode);
-    m_newRow = snapshot();
+    rememberNewRow();
 }
 
 bool CharcoalEntry::fillProducer() {
@@ -109,13 +61,8 @@ bool CharcoalEntry::fillProducer() {
     return true;
 }
 
-void CharcoalEntry::moveToState(const QString& codUf) {
-    if (codUf.isEmpty()) return;
-    m_dm.UF().locate({"COD_UF"}, {codUf});
-}
-
 void CharcoalEntry::takeQuotaHolderName() {
-    Dataset& quota = m_dm.Cotista();
+    Dataset& quota = dm().Cotista();
     Dataset& e = entries();
     if (e.field("Num_cota").isNull()) return;
     const double number = e.field("Num_cota").asFloat();
@@ -125,13 +72,6 @@ void CharcoalEntry::takeQuotaHolderName() {
             return;
         }
     }
-}
-
-void CharcoalEntry::updateCountryCode(bool producer) {
-    Dataset& e = entries();
-    const QString country = producer ? "END_PAIS_PRODUTOR" : "END_PAIS_MOTORISTA";
-    if (isBrasil(e.field(country).asString()))
-        e.setValue(producer ? "END_PAIS_COD_PRODUTOR" : "END_PAIS_COD_MOTORISTA", kBrasilCode);
 }
 
 } // namespace brasalis::receiving

@@ -585,7 +585,7 @@ void TFcompra::referenceButton(const QString& className, const QString& caption)
 void TFcompra::closeEvent(QCloseEvent* event) {
     Dataset& e = m_entry.entries();
     // An entry another open window shows is left to that window.
-    if (e.isOpen() && e.isEditing() && !m_entry.entriesShared()) {
+    if (e.isOpen() && e.isEditing() && !m_entry.movementsShared()) {
         if (!m_dialogs.question(kAbandon)) {
             event->ignore();
             return;
