@@ -121,7 +121,7 @@ QLineEdit* TFNFiscalSaida::addEdit(QWidget* parent, QGridLayout* grid, int row, 
     grid->addWidget(new QLabel(caption, parent), row, col);
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(column);
-    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * chars + 12);
+    forms::showChars(edit, chars);
     grid->addWidget(edit, row + 1, col);
     m_bindings.insert(column, new forms::FieldEdit(edit, m_invoice.invoices(), column, m_dialogs, this));
     m_tabOrder << edit;

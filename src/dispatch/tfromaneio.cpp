@@ -136,7 +136,7 @@ QLineEdit* TFRomaneio::addEdit(QWidget* parent, QGridLayout* grid, int row, int 
     grid->addWidget(new QLabel(caption, parent), row, col);
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(column);
-    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * chars + 12);
+    forms::showChars(edit, chars);
     grid->addWidget(edit, row + 1, col);
     auto* b = new forms::FieldEdit(edit, table, column, m_dialogs, this);
     b->setUpperCase(upper && table.field(column).def().type != data::ColumnType::Float);

@@ -41,10 +41,6 @@ const QString kUnknownProduct = QStringLiteral("Produto nao Identificado");
 const QString kNoDescription = QStringLiteral("Falta Informar a descricao do produto ");
 const QString kNoExit = QStringLiteral("Favor informar os dados da saída ");
 
-void showChars(QWidget* w, int chars) {
-    w->setMinimumWidth(w->fontMetrics().averageCharWidth() * chars + 12);
-}
-
 } // namespace
 
 TFVenda::TFVenda(shell::AppContext& context, QWidget* parent)
@@ -80,7 +76,7 @@ QWidget* TFVenda::buildForm() {
     sg->addWidget(new QLabel(QStringLiteral("Nº NF Saída"), saida), 0, 0);
     m_number = new QLineEdit(saida);
     m_number->setObjectName(QStringLiteral("NroSaida"));
-    showChars(m_number, 10);
+    forms::showChars(m_number, 10);
     sg->addWidget(m_number, 1, 0);
     m_tabOrder << m_number;
     addEdit(saida, sg, 0, 1, QStringLiteral("Data "), "DAT_ENTRADA", false, 0, 11);
@@ -280,7 +276,7 @@ QLineEdit* TFVenda::addEdit(QWidget* group, QGridLayout* grid, int row, int col,
     auto* binding = new forms::FieldEdit(edit, m_sale.exits(), column, m_dialogs, this);
     binding->setUpperCase(upper);
     if (maxLength > 0) edit->setMaxLength(maxLength);
-    if (chars > 0) showChars(edit, chars);
+    if (chars > 0) forms::showChars(edit, chars);
     if (m_sale.exits().field(column).isLookup()) {
         binding->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
@@ -297,7 +293,7 @@ QComboBox* TFVenda::addLookup(QWidget* group, QGridLayout* grid, int row, int co
     auto* box = new QComboBox(group);
     box->setObjectName(column);
     grid->addWidget(box, row + 1, col);
-    if (chars > 0) showChars(box, chars);
+    if (chars > 0) forms::showChars(box, chars);
     m_bindings.insert(column,
                       new forms::FieldLookup(box, m_sale.exits(), column, list, listColumn, m_dialogs, this));
     m_tabOrder << box;

@@ -1,6 +1,7 @@
 #include "documents/documentwindow.h"
 
 #include "forms/binding.h"
+#include "forms/window.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ forms::FieldEdit* DocumentWindow::addEdit(QWidget* group, QGridLayout* grid, int
     grid->addWidget(edit, row + 1, col);
     auto* binding = new forms::FieldEdit(edit, m_table, column, m_dialogs, this);
     binding->setUpperCase(upper);
-    if (chars > 0) edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * chars + 12);
+    if (chars > 0) forms::showChars(edit, chars);
     m_bindings.insert(column, binding);
     return binding;
 }

@@ -159,4 +159,8 @@ QSize ScrollForm::sizeHint() const {
     return hint;
 }
 
+void showChars(QWidget* widget, int chars) {
+    widget->setMinimumWidth(widget->fontMetrics().averageCharWidth() * chars + 12);
+}
+
 } // namespace brasalis::forms

@@ -20,6 +20,9 @@ void openOnScreen(QWidget& window);
 enum class Placement { Centre, SizeAndCentre };
 void placeWhenShown(QWidget& window, Placement placement = Placement::Centre);
 
+// Wide enough to show that many characters of its font at a glance (names, addresses, numbers).
+void showChars(QWidget* widget, int chars);
+
 // The window's key: acts wherever the focus is in the window, before the focused widget sees it
 // (Enter that starts a new row wherever the cursor stands, Escape that drops the changes).
 void onWindowKey(QWidget* window, const QKeySequence& key, std::function<void()> action);

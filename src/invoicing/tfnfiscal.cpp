@@ -70,7 +70,7 @@ QLineEdit* TFNFiscal::addEdit(QWidget* parent, const QString& column, int chars)
     edit->setObjectName(column);
     auto* b = new forms::FieldEdit(edit, m_invoice.invoices(), column, m_dialogs, this);
     b->fitToColumn(chars);
-    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * chars + 12);
+    forms::showChars(edit, chars);
     m_bindings.insert(column, b);
     return edit;
 }

@@ -42,11 +42,6 @@ QString numberText(const QVariant& v) {
     return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0);
 }
 
-// Wide enough for the characters a clerk reads at a glance (names, addresses).
-void showChars(QWidget* w, int chars) {
-    w->setMinimumWidth(w->fontMetrics().averageCharWidth() * chars + 12);
-}
-
 } // namespace
 
 TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
@@ -86,25 +81,25 @@ QWidget* TFcompra::buildForm() {
     entradaGrid->addWidget(new QLabel(QStringLiteral("Nº Ticket"), entrada), 0, 0);
     m_ticket = new QLineEdit(entrada);
     m_ticket->setObjectName(QStringLiteral("Ticket"));
-    showChars(m_ticket, 10);
+    forms::showChars(m_ticket, 10);
     entradaGrid->addWidget(m_ticket, 1, 0);
     m_tabOrder << m_ticket;
-    showChars(addEdit(entrada, entradaGrid, 0, 1, QStringLiteral("Data / Hora"), "DAT_ENTRADA"), 18);
+    forms::showChars(addEdit(entrada, entradaGrid, 0, 1, QStringLiteral("Data / Hora"), "DAT_ENTRADA"), 18);
     row->addWidget(entrada);
     layout->addLayout(row);
 
     // Dados do transportador
     auto* transp = new QGroupBox(QStringLiteral("Dados do transportador"), form);
     auto* tg = new QGridLayout(transp);
-    showChars(addEdit(transp, tg, 0, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true), 30);
-    showChars(addEdit(transp, tg, 0, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true), 30);
+    forms::showChars(addEdit(transp, tg, 0, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true), 30);
+    forms::showChars(addEdit(transp, tg, 0, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true), 30);
     addEdit(transp, tg, 0, 2, QStringLiteral("Numero"), "END_NUM_MOTORISTA", false, 5);
     addEdit(transp, tg, 0, 3, QStringLiteral("Complemento"), "END_COMPLEMENTO_MOTORISTA");
     addEdit(transp, tg, 0, 4, QStringLiteral("CEP"), "END_CEP_MOTORISTA");
     addLookup(transp, tg, 2, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF");
-    showChars(addLookup(transp, tg, 2, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(),
-                        "NOM_MUNICIPIO"),
-              30);
+    forms::showChars(addLookup(transp, tg, 2, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(),
+                               "NOM_MUNICIPIO"),
+                     30);
     addEdit(transp, tg, 2, 2, QStringLiteral("Cod.Munic."), "CodMunMot");
     addEdit(transp, tg, 2, 3, QStringLiteral("País"), "END_PAIS_MOTORISTA", true);
     addEdit(transp, tg, 2, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_MOTORISTA", false, 5);
@@ -130,7 +125,7 @@ QWidget* TFcompra::buildForm() {
     fl->addWidget(fob);
     m_tabOrder << cif << fob;
     m_bindings.insert("FRETE_C_F", new forms::FieldRadio(freight, {{cif, "C"}, {fob, "F"}}, m_entry.entries(),
-                                                          "FRETE_C_F", m_dialogs, this));
+                                                         "FRETE_C_F", m_dialogs, this));
     row->addWidget(freight);
     row->addStretch();
 
@@ -142,15 +137,15 @@ QWidget* TFcompra::buildForm() {
     addEdit(pgBox, pg, 0, 2, QStringLiteral("CNPJ/CPF"), "CIC_PRODUTOR");
     addLookup(pgBox, pg, 0, 3, QStringLiteral("Uf"), "Cod_uf_produtor", dm.UF(), "COD_UF");
     addEdit(pgBox, pg, 0, 4, QStringLiteral("Insc. Estadual"), "INSC_EST_PRODUTOR", true);
-    showChars(addEdit(pgBox, pg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true), 30);
-    showChars(addEdit(pgBox, pg, 2, 1, QStringLiteral("Endereço"), "End_produtor", true), 30);
+    forms::showChars(addEdit(pgBox, pg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true), 30);
+    forms::showChars(addEdit(pgBox, pg, 2, 1, QStringLiteral("Endereço"), "End_produtor", true), 30);
     addEdit(pgBox, pg, 2, 2, QStringLiteral("Numero"), "END_NUM_PRODUTOR", false, 5);
     addEdit(pgBox, pg, 2, 3, QStringLiteral("Complemento"), "END_COMPLEMENTO_PRODUTOR");
     addEdit(pgBox, pg, 2, 4, QStringLiteral("Bairro"), "End_produtor_bairro", true);
     addEdit(pgBox, pg, 4, 0, QStringLiteral("CEP"), "CEP_produtor");
-    showChars(addLookup(pgBox, pg, 4, 1, QStringLiteral("Municipio"), "Nom_munic_produtor", dm.Municipio(),
-                        "NOM_MUNICIPIO"),
-              30);
+    forms::showChars(addLookup(pgBox, pg, 4, 1, QStringLiteral("Municipio"), "Nom_munic_produtor",
+                               dm.Municipio(), "NOM_MUNICIPIO"),
+                     30);
     addEdit(pgBox, pg, 4, 2, QStringLiteral("Cod.Munic."), "CodMunProd");
     addEdit(pgBox, pg, 4, 3, QStringLiteral("País"), "END_PAIS_PRODUTOR", true);
     addEdit(pgBox, pg, 4, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_PRODUTOR", false, 5);
@@ -187,15 +182,16 @@ QWidget* TFcompra::buildForm() {
 
     auto* carga = new QGroupBox(QStringLiteral("Carga"), form);
     auto* cg = new QGridLayout(carga);
-    showChars(addLookup(carga, cg, 0, 0, QStringLiteral("Classificação"), "DES_CLASSE", dm.Classe(), "DES_CLASSE"),
-              20);
-    showChars(
+    forms::showChars(
+        addLookup(carga, cg, 0, 0, QStringLiteral("Classificação"), "DES_CLASSE", dm.Classe(), "DES_CLASSE"),
+        20);
+    forms::showChars(
         addLookup(carga, cg, 2, 0, QStringLiteral("Depósito"), "DES_DEPOSITO", dm.Deposito(), "DES_DEPOSITO"),
         20);
     cg->addWidget(new QLabel(QStringLiteral("Nº Cota"), carga), 4, 0);
     m_quota = new QComboBox(carga);
     m_quota->setObjectName(QStringLiteral("Num_cota"));
-    showChars(m_quota, 20);
+    forms::showChars(m_quota, 20);
     cg->addWidget(m_quota, 5, 0);
     m_tabOrder << m_quota;
     buildQuotaList();
@@ -253,8 +249,9 @@ QLayout* TFcompra::buildButtons() {
     auto* bottom = new QHBoxLayout;
     m_navigator = new DbNavigator(m_dialogs, this);
     m_navigator->setObjectName(QStringLiteral("Navigator"));
-    m_navigator->setVisibleButtons({DbNavigator::First, DbNavigator::Prior, DbNavigator::Next, DbNavigator::Last,
-                                    DbNavigator::Delete, DbNavigator::Post, DbNavigator::Cancel});
+    m_navigator->setVisibleButtons({DbNavigator::First, DbNavigator::Prior, DbNavigator::Next,
+                                    DbNavigator::Last, DbNavigator::Delete, DbNavigator::Post,
+                                    DbNavigator::Cancel});
     m_navigator->setDataset(&m_entry.entries());
     m_navigator->beforeAction = [this](DbNavigator::Button) {
         // The ticket's own defaults do not make a change worth keeping.
@@ -307,7 +304,8 @@ QComboBox* TFcompra::addLookup(QWidget* group, QGridLayout* grid, int row, int c
     auto* box = new QComboBox(group);
     box->setObjectName(column);
     grid->addWidget(box, row + 1, col);
-    m_bindings.insert(column, new forms::FieldLookup(box, m_entry.entries(), column, list, listColumn, m_dialogs, this));
+    m_bindings.insert(
+        column, new forms::FieldLookup(box, m_entry.entries(), column, list, listColumn, m_dialogs, this));
     m_tabOrder << box;
     return box;
 }
@@ -355,7 +353,8 @@ void TFcompra::reloadQuotaList() {
             for (int row = 0; row < quota.cachedRowCount(); ++row) {
                 const QVariant number = quota.cachedValue(row, "Num_cota");
                 if (number.isNull()) continue;
-                m_quota->addItem(numberText(number) + " - " + quota.cachedValue(row, "Nom_cotista").toString(),
+                m_quota->addItem(numberText(number) + " - " +
+                                     quota.cachedValue(row, "Nom_cotista").toString(),
                                  number.toDouble());
             }
         }
@@ -402,7 +401,8 @@ void TFcompra::wireRules() {
     });
     onLeft("DAT_ENTRADA", [this, &e] {
         const QDateTime typed = e.field("DAT_ENTRADA").asDateTime();
-        if (typed.isValid() && typed.date() != m_context.services.clock.today()) m_dialogs.warning(kDateWarning);
+        if (typed.isValid() && typed.date() != m_context.services.clock.today())
+            m_dialogs.warning(kDateWarning);
     });
     onLeft("CIC_PRODUTOR", [this] { checkTaxpayer(Party::Producer); });
     onLeft("CGCCPF_MOTORISTA", [this] { checkTaxpayer(Party::Transporter); });
@@ -427,28 +427,29 @@ void TFcompra::wireRules() {
     }
     // Entering the producer's data starts at the person type.
     forms::FocusFlow& flow = forms::FocusFlow::of(this);
-    flow.watchRegion(
-        m_producerGroup,
-        [this](QWidget*) {
-            QWidget* now = QApplication::focusWidget();
-            if (forms::inside(now, m_producerType->widget())) return;
-            if (QAbstractButton* b = m_producerType->checkedButton()) b->setFocus(Qt::OtherFocusReason);
-        },
-        {});
+    flow.watchRegion(m_producerGroup,
+                     [this](QWidget*) {
+                         QWidget* now = QApplication::focusWidget();
+                         if (forms::inside(now, m_producerType->widget())) return;
+                         if (QAbstractButton* b = m_producerType->checkedButton())
+                             b->setFocus(Qt::OtherFocusReason);
+                     },
+                     {});
 
     // A state chosen moves the state table: both municipality lists follow it.
     const auto stateChosen = [this](const QString& column) {
         if (!m_updating) guard([&] { m_entry.moveToState(m_entry.entries().field(column).asString()); });
         statesChanged();
     };
-    connect(binding("UF_MOTORISTA"), &forms::Binding::committed, this, [stateChosen] { stateChosen("UF_MOTORISTA"); });
+    connect(binding("UF_MOTORISTA"), &forms::Binding::committed, this,
+            [stateChosen] { stateChosen("UF_MOTORISTA"); });
     connect(binding("Cod_uf_produtor"), &forms::Binding::committed, this,
             [stateChosen] { stateChosen("Cod_uf_produtor"); });
     onEntered("Cod_uf_produtor", [stateChosen] { stateChosen("Cod_uf_produtor"); });
-    for (const auto& [town, code] : {std::pair{"NUN_MOTORISTA", "CodMunMot"}, {"Nom_munic_produtor", "CodMunProd"}})
-        connect(binding(town), &forms::Binding::committed, this, [this, code = QString(code)] {
-            binding(code)->refresh();
-        });
+    for (const auto& [town, code] :
+         {std::pair{"NUN_MOTORISTA", "CodMunMot"}, {"Nom_munic_produtor", "CodMunProd"}})
+        connect(binding(town), &forms::Binding::committed, this,
+                [this, code = QString(code)] { binding(code)->refresh(); });
 
     // The ticket, the quota list and the municipalities button are no fields of the entry.
     connect(&flow, &forms::FocusFlow::left, this, [this](QWidget* w) {
@@ -515,7 +516,8 @@ void TFcompra::checkTaxpayer(Party party) {
     m_dialogs.warning(kInvalidTaxpayer);
     // Back to the person type, which may be what is wrong.
     forms::FieldRadio* radio = producer ? m_producerType : m_transporterType;
-    radio->widget()->findChild<QRadioButton*>(QString(producer ? "Produtor" : "Motorista") + "Fisica")
+    radio->widget()
+        ->findChild<QRadioButton*>(QString(producer ? "Produtor" : "Motorista") + "Fisica")
         ->setFocus(Qt::OtherFocusReason);
 }
 
@@ -537,8 +539,8 @@ void TFcompra::documentButton(const QString& className, const QString& caption) 
         }))
         return;
     if (className == QLatin1String("TFNFiscal")) {
-        if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(), e.field("TIPO_PESS_PRODUTOR").asString(),
-                                     m_dialogs)) {
+        if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(),
+                                     e.field("TIPO_PESS_PRODUTOR").asString(), m_dialogs)) {
             m_dialogs.warning(kInvalidProducer);
             forms::FocusFlow::focusQuietly(binding("CIC_PRODUTOR")->widget());
             return;
@@ -580,7 +582,6 @@ void TFcompra::referenceButton(const QString& className, const QString& caption)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
-
 
 void TFcompra::closeEvent(QCloseEvent* event) {
     Dataset& e = m_entry.entries();
