@@ -27,11 +27,6 @@ const QString kRest = QStringLiteral(" AND nfe.qtd_m3 > 0 ORDER BY nfe.nro_guia,
 constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr auto kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 
-Item bold(Item item) {
-    item.bold = true;
-    return item;
-}
-
 } // namespace
 
 ReportRun buildRelControle(const ReportInput& input) {

@@ -36,11 +36,6 @@ constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr auto kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 const QString kState = QStringLiteral("uf");
 
-Item bold(Item item) {
-    item.bold = true;
-    return item;
-}
-
 } // namespace
 
 ReportRun buildRelFornec(const ReportInput& input) {

@@ -41,11 +41,6 @@ const QString kSupplier = QStringLiteral("fornecedor");
 constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr auto kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 
-Item bold(Item item) {
-    item.bold = true;
-    return item;
-}
-
 ReportRun buildAnnexII(const ReportInput& input, bool perSupplier) {
     const QVariantMap company = companyParameters(input.db);
     const QString uf = chosenState(input);

@@ -37,11 +37,6 @@ const QString kByInvoice = QStringLiteral(" ORDER BY nfe.nro_nfe, nfe.nro_guia")
 constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr auto kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 
-Item bold(Item item) {
-    item.bold = true;
-    return item;
-}
-
 } // namespace
 
 ReportRun buildIefForm(const ReportInput& input, IefForm form) {

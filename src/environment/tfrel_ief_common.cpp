@@ -96,6 +96,11 @@ double lineHeightFor(const ReportDefinition& report, int lines) {
     return bodyHeight(report) / (lines + 0.5);
 }
 
+Item bold(Item item) {
+    item.bold = true;
+    return item;
+}
+
 QList<QRectF> columnsAt(double x, double gap, const QList<double>& widths, double height) {
     QList<QRectF> rects;
     for (double width : widths) {

@@ -58,6 +58,9 @@ double lineHeightFor(const reports::ReportDefinition& report, int lines);
 // The height of the body of a page: what is left between the page header and the page footer.
 double bodyHeight(const reports::ReportDefinition& report);
 
+// The item in bold (headings and totals of the forms).
+reports::Item bold(reports::Item item);
+
 // Lays columns out left to right from x with gap between them: the x of each.
 QList<QRectF> columnsAt(double x, double gap, const QList<double>& widths, double height);
 

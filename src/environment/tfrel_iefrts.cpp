@@ -37,11 +37,6 @@ const QString kByClass = QStringLiteral(
 constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr auto kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 
-Item bold(Item item) {
-    item.bold = true;
-    return item;
-}
-
 } // namespace
 
 ReportRun buildRelIefRts(const ReportInput& input) {
