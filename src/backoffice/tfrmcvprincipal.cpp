@@ -59,18 +59,25 @@ TfrmCvPrincipal::TfrmCvPrincipal(shell::AppContext& context, QWidget* parent)
     // Connections.
     auto* databases = new QWidget;
     auto* dbGrid = new QGridLayout(databases);
-    dbGrid->addWidget(new QLabel("&Retaguarda (Nome do Driver ODBC)"), 0, 0);
+    // Each caption's letter takes the cursor to its box (and is drawn underlined, not as "&").
+    const auto captioned = [](const QString& caption, QWidget* box) {
+        auto* label = new QLabel(caption);
+        label->setBuddy(box);
+        return label;
+    };
     QLineEdit* dsn = field("DnsRetaguarda", 0, 420);
-    static_cast<QLabel*>(dbGrid->itemAtPosition(0, 0)->widget())->setBuddy(dsn);
+    dbGrid->addWidget(captioned("&Retaguarda (Nome do Driver ODBC)", dsn), 0, 0);
     dbGrid->addWidget(dsn, 0, 1);
     QLineEdit* dnsCarvao = field("DnsCarvao", 0, 200);
     dnsCarvao->hide(); // the company's own database is the one chosen at start-up
-    dbGrid->addWidget(new QLabel("&Carvão (Nome do Servidor)"), 1, 0);
-    dbGrid->addWidget(field("ServidorCarvao", 0, 200), 1, 1, Qt::AlignLeft);
+    QLineEdit* server = field("ServidorCarvao", 0, 200);
+    dbGrid->addWidget(captioned("&Carvão (Nome do Servidor)", server), 1, 0);
+    dbGrid->addWidget(server, 1, 1, Qt::AlignLeft);
     auto* interval = new QGroupBox("Intervalo de tempo para Atualizações");
     auto* intervalLayout = new QHBoxLayout(interval);
-    intervalLayout->addWidget(new QLabel("&Retaguarda"));
-    intervalLayout->addWidget(field("TempoRetaguarda", 6, 70));
+    QLineEdit* every = field("TempoRetaguarda", 6, 70);
+    intervalLayout->addWidget(captioned("&Retaguarda", every));
+    intervalLayout->addWidget(every);
     intervalLayout->addStretch();
     dbGrid->addWidget(interval, 2, 0, 1, 2);
     dbGrid->setRowStretch(3, 1);
