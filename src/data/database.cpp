@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -37,9 +41,55 @@ struct SqliteHeader {
     bool wal = false;
 };
 
+// The database files this process has opened through SQLite, by device and inode, with what their
+// header said. Reading such a file any other way is never safe: closing that descriptor would drop
+// every POSIX lock SQLite holds on the file for the whole process (another program would then take
+// itself for the last user, checkpoint and delete the write-ahead log under us).
+struct OpenedFile {
+    dev_t device;
+    ino_t inode;
+    QString path;
+    SqliteHeader header;
+};
+
+std::mutex openedMutex;
+std::vector<OpenedFile>& openedFiles() {
+    static std::vector<OpenedFile> files;
+    return files;
+}
+
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
+}
+
+std::optional<SqliteHeader> openedHeader(const QString& path) {
+    const auto id = fileIdentity(path);
+    if (!id) return std::nullopt;
+    std::lock_guard lock(openedMutex);
+    for (const OpenedFile& f : openedFiles())
+        if (f.device == id->first && f.inode == id->second) return f.header;
+    return std::nullopt;
+}
+
+void noteOpened(const QString& path, SqliteHeader header) {
+    const auto id = fileIdentity(path);
+    if (!id) return;
+    std::lock_guard lock(openedMutex);
+    for (OpenedFile& f : openedFiles())
+        if (f.device == id->first && f.inode == id->second) {
+            f.header = header;
+            return;
+        }
+    openedFiles().push_back({id->first, id->second, path, header});
+}
+
 // The first 100 bytes of a SQLite file name its format and journal mode: enough to refuse a file of
 // another kind by its path, and to know a read-only file in WAL mode, before SQLite opens anything.
+// Read only before this process first opens the file; after that the header is remembered.
 SqliteHeader readSqliteHeader(const QString& path) {
+    if (const std::optional<SqliteHeader> known = openedHeader(path)) return *known;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {true, false}; // SQLite will tell why
     const QByteArray head = file.read(100);
@@ -218,6 +268,7 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
     QString sqliteOptions =
         QString("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(std::min<qint64>(busyMs, INT_MAX));
     QString sqliteName;
+    SqliteHeader header;
     if (source.dialect == Dialect::SQLite) {
         // Opening a missing file would silently create an empty database.
         const QFileInfo file(source.path);
@@ -225,7 +276,7 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
             throw DataError(QString("Arquivo de banco de dados não encontrado: %1").arg(source.path));
         if (!file.isFile())
             throw DataError(QString("%1 não é um arquivo de banco de dados.").arg(source.path));
-        const SqliteHeader header = readSqliteHeader(source.path);
+        header = readSqliteHeader(source.path);
         if (!header.isDatabase)
             throw DataError(QString("O arquivo %1 não é um banco de dados do sistema.").arg(source.path));
         if (!isWritableFile(source.path)) {
@@ -259,6 +310,7 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
         db.setDatabaseName(source.database);
         break;
     }
+    if (source.dialect == Dialect::SQLite) noteOpened(source.path, {true, header.wal || switchToWal});
     if (source.dialect != Dialect::SQLite) {
         // A login in the address stands for the installation's: its user with its own password.
         db.setUserName(source.hasUser ? source.user : user);
@@ -310,9 +362,20 @@ QSqlDatabase createSqliteDatabase(const QString& path, const QString& connection
         dropConnection(db, connectionName);
         throw DataError(message);
     }
+    noteOpened(path, {true, true});
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "PRAGMA synchronous=FULL");
     return db;
+}
+
+std::optional<QString> openedDatabaseOf(const QString& path) {
+    const auto id = fileIdentity(path);
+    if (!id) return std::nullopt;
+    std::lock_guard lock(openedMutex);
+    for (const OpenedFile& f : openedFiles())
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (fileIdentity(f.path + QLatin1String(suffix)) == id) return f.path;
+    return std::nullopt;
 }
 
 Dialect dialectOf(const QSqlDatabase& db) {

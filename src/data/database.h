@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <stdexcept>
 
 namespace brasalis::data {
@@ -68,6 +69,10 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
 
 // A new or existing SQLite file, for init-db, the demo and tests (openDatabase refuses a missing file).
 QSqlDatabase createSqliteDatabase(const QString& path, const QString& connectionName);
+
+// The database this process has opened through SQLite that the path reaches (the file itself or its
+// -wal, -shm or -journal, under any name: compared by device and inode, without opening anything).
+std::optional<QString> openedDatabaseOf(const QString& path);
 
 // The database a connection reaches as messages name it: the SQLite file's path, or the server
 // address without a password.

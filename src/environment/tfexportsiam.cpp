@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -329,10 +328,8 @@ void TFExportSiam::exportFile() {
         m_from->setFocus();
         return;
     }
-    const QString preset =
-        QDir(m_context.session.installDir.isEmpty() ? QDir::currentPath() : m_context.session.installDir)
-            .filePath("Siam.xml");
-    const QString path = dialogs.saveFileName("Gera Arquivo para Siam", "Documentos XML (*.xml)", preset);
+    // Offered in the user's own folder, never beside the company databases.
+    const QString path = dialogs.saveFileName("Gera Arquivo para Siam", "Documentos XML (*.xml)", "Siam.xml");
     // A cancelled dialog writes nothing.
     if (path.isEmpty()) return;
     forms::guard(dialogs, [&] {

@@ -11,6 +11,8 @@ class Dialogs {
     virtual void warning(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
     virtual bool question(const QString& text) = 0; // Yes/No; true for Yes
+    // dir: a full path opens there; a bare file name, or nothing, opens in the user's own folder (the
+    // last one a file was chosen in, else the documents folder) with that name offered.
     virtual QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;
     virtual QString saveFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;
     // A save whose type matters (an export): chosenFilter receives the filter the user left chosen,

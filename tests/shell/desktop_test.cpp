@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -191,6 +192,33 @@ TEST(DesktopReports, PreviewFromTheMenuPagesExportsAndCloses) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.read(5) == "%PDF-");
     }
+}
+
+// The export dialog opens in the user's own folder; gone to the installation folder, it lists the
+// company databases without reading them, so the program keeps its locks and its log (the harness
+// checks both when the script ends).
+TEST(DesktopReports, ExportDialogListsTheInstallationWithoutLosingTheDatabase) {
+    Desktop desktop;
+    QString openedIn;
+    desktop.onBox = [&](QWidget* box) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(box)) openedIn = dialog->directory().absolutePath();
+    };
+    desktop.run([&] {
+        desktop.enterCompany(0);
+        desktop.menu(QStringLiteral("TFResumo"));
+        ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFResumo")));
+        desktop.key(Qt::Key_Home);
+        desktop.type(QStringLiteral("01102026"));
+        desktop.key(Qt::Key_Tab);
+        desktop.type(QStringLiteral("30112026"));
+        desktop.click(QStringLiteral("Imprimir"));
+        ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("PreviewWindow")));
+        desktop.expectFileDialog(QString(), desktop.installDir()); // looked at, then cancelled
+        desktop.key(Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(desktop.focusWindowName(), QStringLiteral("PreviewWindow"));
+    });
+    EXPECT_FALSE(openedIn.isEmpty());
+    EXPECT_NE(QDir(openedIn), QDir(desktop.installDir()));
 }
 
 TEST(DesktopReports, SelectionWindowsShowTheirTitleWhole) {

@@ -1,5 +1,8 @@
 #include "support/desktop.h"
 
+#include "support/databasehold.h"
+#include "support/deadline.h"
+
 #include "backoffice/registration.h"
 #include "consultation/registration.h"
 #include "data/demo.h"
@@ -22,6 +25,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QApplication>
 #include <QFileDialog>
 #include <QHash>
@@ -53,8 +61,11 @@ using Clock = std::chrono::steady_clock;
 // Thrown in the script's thread to end the script after a failure was recorded.
 struct ScriptAborted {};
 
-constexpr int kTickMs = 20;
-constexpr int kActivationTicks = 10; // a box not given the focus by then is answered anyway
+// The harness looks at the program each time its event loop goes idle; this timer only wakes the
+// loop when nothing else would, so that deadlines are noticed.
+constexpr int kHeartbeatMs = 20;
+// A box not given the focus by then is answered anyway (a platform that never activates it).
+constexpr int kBoxActivationMs = 200;
 
 QString plain(const QString& caption) {
     return QString(caption).remove(QLatin1Char('&'));
@@ -115,6 +126,7 @@ struct Desktop::State {
         Box::Kind kind;
         QString text;
         QString answer;
+        QString browse; // a file dialog: the folder opened, and listed, before the answer
     };
 
     // Shared with the script's thread.
@@ -124,14 +136,22 @@ struct Desktop::State {
     std::optional<int> exitCode;
     std::atomic<bool> ended{false};
 
+    // Counted on the main thread, read by the script's thread under the mutex: each time the event
+    // loop goes idle, and how many of those in a row found the program quiet.
+    std::condition_variable idleChanged;
+    qulonglong idleCount = 0;
+    int calm = 0;
+
     // Main thread only.
-    bool idle = false;
     bool stopped = false;
     bool forced = false;
+    bool windowShown = false; // since the last idle: its activation may still be on its way
     int boxesInARow = 0;
-    int activationTicks = 0;
     int maxBoxesInARow = 4;
+    std::function<void(QWidget*)> onBox;
     QPointer<QWidget> answering;
+    QPointer<QWidget> waitingBox; // shown, not yet active
+    QElapsedTimer waitingSince;
     QList<QPointer<QWindow>> focusHistory; // newest first
     qulonglong mouseTime = 0;
 
@@ -163,7 +183,9 @@ struct Desktop::State {
     }
 
     // As a window manager does: when the focused window goes, the focus returns to the window that
-    // had it before, unless a modal window blocks that one.
+    // had it before, unless a modal window blocks that one. Asked for at the moment the window hides,
+    // the activation reaches the window system before that of a window the same event goes on to
+    // open, so the newer window keeps the focus.
     void restoreFocus() {
         if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->isVisible()) return;
         QList<QWindow*> candidates;
@@ -178,21 +200,39 @@ struct Desktop::State {
         }
     }
 
-    void tick() {
+    void windowHidden(QWindow* w) {
+        if (stopped || w != QGuiApplication::focusWindow()) return;
+        restoreFocus();
+    }
+
+    // Each time the event loop is about to wait: what a user would notice now.
+    void idle() {
+        {
+            std::lock_guard lock(mutex);
+            ++idleCount;
+            calm = quiet() ? calm + 1 : 0;
+        }
+        idleChanged.notify_all();
         if (stopped) return;
         QWidget* box = visibleBox();
         if (!box) {
-            answering = nullptr;
-            activationTicks = 0;
-            restoreFocus();
+            answering = waitingBox = nullptr;
+            // A window shown since the last look may have its activation still queued.
+            if (!std::exchange(windowShown, false)) restoreFocus();
             return;
         }
         if (box == answering) return;
-        if (!box->isActiveWindow() && ++activationTicks < kActivationTicks) {
-            box->windowHandle()->requestActivate();
-            return;
+        if (!box->isActiveWindow()) {
+            if (box != waitingBox) {
+                waitingBox = box;
+                waitingSince.start();
+            }
+            if (!waitingSince.hasExpired(scaledMs(kBoxActivationMs))) {
+                box->windowHandle()->requestActivate();
+                return;
+            }
         }
-        activationTicks = 0;
+        waitingBox = nullptr;
         answering = box;
         handle(box);
     }
@@ -210,6 +250,7 @@ struct Desktop::State {
             QCoreApplication::exit(2);
             return;
         }
+        if (onBox) onBox(widget);
         std::optional<Answer> answer;
         {
             std::lock_guard lock(mutex);
@@ -230,14 +271,17 @@ struct Desktop::State {
         QPointer<QWidget> target(widget);
         const QString text = seen.answer;
         const bool expected = seen.expected;
+        const QString browse = answer ? answer->browse : QString();
         QMetaObject::invokeMethod(
             qApp,
-            [this, target, text, expected] {
+            [target, text, expected, browse] {
                 if (!target || !target->isVisible()) return;
                 if (!expected)
                     click(target, Qt::Key_Escape);
                 else if (auto* message = qobject_cast<QMessageBox*>(target.data()))
                     press(message, text);
+                else if (!browse.isEmpty())
+                    browseThenType(target, browse, text);
                 else
                     typePath(target, text);
             },
@@ -284,6 +328,50 @@ struct Desktop::State {
             ADD_FAILURE() << "the button \"" << caption.toStdString() << "\" could not be reached by Tab";
     }
 
+    // Types a folder and Enter, as a user going to it; once the dialog has listed it, the answer.
+    static void browseThenType(QWidget* dialog, const QString& folder, const QString& path) {
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model) {
+            ADD_FAILURE() << "the file dialog \"" << dialog->windowTitle().toStdString() << "\" lists no folder";
+            click(dialog, Qt::Key_Escape);
+            return;
+        }
+        QPointer<QWidget> guard(dialog);
+        auto* deadline = new QTimer(dialog);
+        deadline->setSingleShot(true);
+        auto listed = std::make_shared<QMetaObject::Connection>();
+        *listed = QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                                   [guard, folder, path, listed, deadline](const QString& loaded) {
+                                       if (QDir(loaded) != QDir(folder)) return;
+                                       QObject::disconnect(*listed);
+                                       deadline->stop();
+                                       QMetaObject::invokeMethod(
+                                           qApp, [guard, path] { if (guard) typePath(guard, path); },
+                                           Qt::QueuedConnection);
+                                   });
+        QObject::connect(deadline, &QTimer::timeout, dialog, [guard, folder, listed] {
+            QObject::disconnect(*listed);
+            ADD_FAILURE() << "the file dialog did not list " << folder.toStdString();
+            if (guard) click(guard, Qt::Key_Escape);
+        });
+        deadline->start(scaledMs(Desktop::kTimeoutMs));
+        typeInto(dialog, folder);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup) click(popup, Qt::Key_Escape); // the completer's list
+        if (guard) click(guard, Qt::Key_Return);
+    }
+
+    // Replaces the text of the dialog's file name field, key by key.
+    static void typeInto(QWidget* dialog, const QString& text) {
+        QPointer<QWidget> guard(dialog);
+        click(dialog, Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : text) {
+            if (!guard) return;
+            send(dialog, true, keyOf(c), {}, QString(c));
+            send(dialog, false, keyOf(c), {}, QString(c));
+        }
+    }
+
     static void typePath(QWidget* dialog, const QString& path) {
         if (path.isEmpty()) {
             click(dialog, Qt::Key_Escape);
@@ -297,11 +385,7 @@ struct Desktop::State {
             return;
         }
         QPointer<QWidget> guard(dialog);
-        click(dialog, Qt::Key_A, Qt::ControlModifier);
-        for (QChar c : path) {
-            send(dialog, true, keyOf(c), {}, QString(c));
-            send(dialog, false, keyOf(c), {}, QString(c));
-        }
+        typeInto(dialog, path);
         // The completer's list, when it shows, takes the first Enter.
         for (int i = 0; i < 2 && guard && guard->isVisible(); ++i) {
             QWidget* popup = QApplication::activePopupWidget();
@@ -309,6 +393,29 @@ struct Desktop::State {
         }
     }
 };
+
+namespace {
+
+// Sees every window of the program show and hide, as the window manager does.
+class WindowWatch : public QObject {
+  public:
+    explicit WindowWatch(Desktop::State& state) : m_state(state) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            if (auto* window = qobject_cast<QWindow*>(watched)) {
+                if (event->type() == QEvent::Show)
+                    m_state.windowShown = true;
+                else
+                    m_state.windowHidden(window);
+            }
+        return false;
+    }
+
+  private:
+    Desktop::State& m_state;
+};
+
+} // namespace
 
 Desktop::Desktop() : m_demoDir(std::make_unique<QTemporaryDir>()), d(std::make_unique<State>()) {
     m_installDir = m_demoDir->path();
@@ -357,16 +464,19 @@ void Desktop::run(const std::function<void()>& script) {
         d->exitCode.reset();
     }
     d->maxBoxesInARow = maxBoxesInARow;
+    d->onBox = onBox;
     d->focusHistory.clear();
 
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [this] { d->tick(); });
-    timer.start(kTickMs);
+    // Wakes the event loop now and then, so that deadlines are looked at when nothing else happens.
+    QTimer heartbeat;
+    heartbeat.start(kHeartbeatMs);
+    WindowWatch watch(*d);
+    qApp->installEventFilter(&watch);
     const QMetaObject::Connection focus = QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
                                                            [this](QWindow* w) { d->focusChanged(w); });
     const QMetaObject::Connection idle =
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         [this] { d->idle = true; });
+                         [this] { d->idle(); });
 
     auto program = std::make_unique<shell::DesktopProgram>(shell::DesktopOptions{m_installDir, &clock});
     d->focusChanged(program->selectionWindow().windowHandle());
@@ -392,16 +502,19 @@ void Desktop::run(const std::function<void()>& script) {
     });
 
     const int code = QApplication::exec();
+    expectDatabasesHeld();
     {
         std::lock_guard lock(d->mutex);
         d->exitCode = d->forced ? std::nullopt : std::optional<int>(code);
+        d->ended = true;
     }
-    d->ended = true;
+    d->idleChanged.notify_all();
     while (!scriptDone)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     worker.join();
 
-    timer.stop();
+    heartbeat.stop();
+    qApp->removeEventFilter(&watch);
     QObject::disconnect(focus);
     QObject::disconnect(idle);
     program.reset();
@@ -457,7 +570,7 @@ void Desktop::callOnGui(const std::function<void()>& f) {
         },
         Qt::QueuedConnection);
     std::unique_lock lock(call->mutex);
-    if (call->done.wait_for(lock, std::chrono::milliseconds(kTimeoutMs), [&] { return call->finished; }))
+    if (call->done.wait_for(lock, std::chrono::milliseconds(scaledMs(kTimeoutMs)), [&] { return call->finished; }))
         return;
     call->abandoned = true;
     const bool started = call->started;
@@ -471,25 +584,25 @@ void Desktop::post(std::function<void()> f) {
 }
 
 void Desktop::settle() {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    // Twice in a row, so that what the last event queued (a zero timer, a focus change) has run too.
-    for (int calm = 0; calm < 2;) {
-        if (programEnded()) return;
-        gui([this] { d->idle = false; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        calm = gui([this] { return d->idle && d->quiet(); }) ? calm + 1 : 0;
-        if (Clock::now() > deadline) {
-            const QString state = gui([this] {
-                QWidget* box = d->visibleBox();
-                return box ? QStringLiteral("a box is up: ") + box->windowTitle()
-                           : QStringLiteral("focus window: ") +
-                                 (QGuiApplication::focusWindow()
-                                      ? QGuiApplication::focusWindow()->objectName()
-                                      : QStringLiteral("none"));
-            });
-            abort(QStringLiteral("the program did not become idle (%1)").arg(state));
-        }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(scaledMs(kTimeoutMs));
+    // Counted from here, on the main thread, after everything posted before.
+    gui([this] {
+        std::lock_guard lock(d->mutex);
+        d->calm = 0;
+    });
+    {
+        std::unique_lock lock(d->mutex);
+        // Twice in a row, so that what the last event queued (a zero timer, a focus change) has run too.
+        if (d->idleChanged.wait_until(lock, deadline, [this] { return d->ended || d->calm >= 2; })) return;
     }
+    const QString state = gui([this] {
+        QWidget* box = d->visibleBox();
+        return box ? QStringLiteral("a box is up: ") + box->windowTitle()
+                   : QStringLiteral("focus window: ") +
+                         (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName()
+                                                         : QStringLiteral("none"));
+    });
+    abort(QStringLiteral("the program did not become idle (%1)").arg(state));
 }
 
 void Desktop::keyEvent(bool press, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
@@ -672,16 +785,20 @@ void Desktop::expectBox(const QString& text, const QString& button) {
     d->answers.push_back({Box::Message, text, button});
 }
 
-void Desktop::expectFileDialog(const QString& path) {
+void Desktop::expectFileDialog(const QString& path, const QString& browseFirst) {
     std::lock_guard lock(d->mutex);
-    d->answers.push_back({Box::File, path, path});
+    d->answers.push_back({Box::File, path, path, browseFirst});
 }
 
 bool Desktop::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(scaledMs(timeoutMs));
     while (!gui(condition)) {
         if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+        // Looked at again once the program has handled what it had to do.
+        std::unique_lock lock(d->mutex);
+        const qulonglong seen = d->idleCount;
+        d->idleChanged.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(kHeartbeatMs)),
+                                  [&] { return d->idleCount != seen; });
     }
     return true;
 }
@@ -698,12 +815,10 @@ bool Desktop::waitForWindow(const QString& objectName, int timeoutMs) {
 }
 
 bool Desktop::waitForExit(int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!programEnded()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
-    }
-    return exitCode().has_value();
+    std::unique_lock lock(d->mutex);
+    if (!d->idleChanged.wait_for(lock, std::chrono::milliseconds(scaledMs(timeoutMs)), [this] { return d->ended.load(); }))
+        return false;
+    return d->exitCode.has_value();
 }
 
 QString Desktop::focusWindowName() {

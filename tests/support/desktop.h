@@ -12,8 +12,12 @@
 //    failure and answered with Escape; a run of boxes with no input between them (a message that
 //    comes back forever) fails the test and ends the program;
 //  - the window manager: when the focused window closes or hides (a message box, a preview), the
-//    focus goes back to the window that had it before.
-// Every wait has a timeout; a step that cannot be done fails the test and ends the script.
+//    focus goes back, at that moment, to the window that had it before.
+// The harness looks at the program whenever its event loop goes idle, and the script waits on what
+// the program reports (idle, a window activated, the program ended), never on a count of ticks.
+// Every wait has a deadline, multiplied by BRASALIS_TEST_TIME_FACTOR; a step that cannot be done
+// fails the test and ends the script. When the run ends, the harness checks that the program still
+// holds its locks on the databases it has open (support/databasehold.h).
 //
 //   TEST(DesktopReports, SummaryToPdf) {
 //       QTemporaryDir out;
@@ -47,6 +51,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +70,7 @@ class Desktop {
         bool operator==(const Box&) const = default;
     };
 
+    // Every wait's default, multiplied by BRASALIS_TEST_TIME_FACTOR (support/deadline.h).
     static constexpr int kTimeoutMs = 10000;
 
     // The demo installation (two companies, six weeks of data from data::kDemoStart).
@@ -80,6 +86,8 @@ class Desktop {
     FixedClock clock{QDateTime(QDate(2026, 11, 20), QTime(9, 30, 0))};
     // More boxes than this in a row, with no input between them, is a message that never stops.
     int maxBoxesInARow = 4;
+    // Called on the main thread with each box or file dialog as it appears, before it is answered.
+    std::function<void(QWidget*)> onBox;
 
     // Starts the program as main() does and runs script beside it. Returns when the script has
     // returned and the program has ended (ended by the harness when the script left it running).
@@ -105,7 +113,8 @@ class Desktop {
     // The title bar's close box of the window with this object name, as the window manager sends it.
     void closeBox(const QString& windowName);
     // The answer to the next file dialog: the path typed in its file name field; empty cancels it.
-    void expectFileDialog(const QString& path);
+    // With browseFirst, the user first goes to that folder and waits until the dialog lists it.
+    void expectFileDialog(const QString& path, const QString& browseFirst = {});
 
     // --- Waiting and looking, from the script ---
     // Polls condition on the main thread until it holds; false after the timeout.
@@ -140,8 +149,9 @@ class Desktop {
     // The program's exit code when it ended by itself.
     std::optional<int> exitCode() const;
 
+    struct State; // the harness's own, shared with its window watch
+
   private:
-    struct State;
     void callOnGui(const std::function<void()>& f);
     void post(std::function<void()> f);
     void keyEvent(bool press, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text);

@@ -314,6 +314,9 @@ void savePrepared(const QList<Page>& pages, const QString& path) {
 }
 
 QList<Page> loadPrepared(const QString& path) {
+    const QString invalid = QString("O arquivo %1 não é um relatório preparado válido").arg(path);
+    // A database the program has open is not read beside SQLite: closing the file would drop its locks.
+    if (data::openedDatabaseOf(path)) throw data::DataError(invalid);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw data::DataError(QString("Não foi possível abrir o arquivo %1").arg(path));
@@ -323,7 +326,6 @@ QList<Page> loadPrepared(const QString& path) {
     quint16 version = 0;
     qint32 count = 0;
     in >> magic >> version >> count;
-    const QString invalid = QString("O arquivo %1 não é um relatório preparado válido").arg(path);
     if (magic != kPreparedMagic || version != kPreparedVersion || count < 0) throw data::DataError(invalid);
     QList<Page> pages;
     for (qint32 p = 0; p < count && in.status() == QDataStream::Ok; ++p) {

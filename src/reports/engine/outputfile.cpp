@@ -45,8 +45,11 @@ int ownDescriptor(QString path) {
     return -1;
 }
 
+// A file this process holds open through SQLite is known without reading it (closing a descriptor of
+// our own on it would drop SQLite's locks); any other is known by its header.
 bool isSqliteDatabase(const QString& path) {
     if (!QFileInfo(path).isFile()) return false;
+    if (data::openedDatabaseOf(path)) return true;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
@@ -54,6 +57,18 @@ bool isSqliteDatabase(const QString& path) {
 // A report written over the installation's own files would destroy the company's data or settings
 // (a -journal or -wal file is even replayed into the database when it next opens).
 void refuseInstallationFiles(const QString& path) {
+    // A database of ours, or one of its companions, under any name (a hard link included).
+    if (const std::optional<QString> database = data::openedDatabaseOf(path)) {
+        struct stat a {}, b {};
+        if (::stat(native(path).constData(), &a) == 0 && ::stat(native(*database).constData(), &b) == 0 &&
+            a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+            throw data::DataError(
+                QString("O arquivo %1 é um banco de dados e não pode ser substituído pelo relatório")
+                    .arg(path));
+        throw data::DataError(
+            QString("O arquivo %1 pertence ao banco de dados %2 e não pode ser substituído pelo relatório")
+                .arg(path, *database));
+    }
     QStringList names{QFileInfo(path).absoluteFilePath()};
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (!canonical.isEmpty() && canonical != names.first()) names << canonical;
