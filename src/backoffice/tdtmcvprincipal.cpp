@@ -325,7 +325,8 @@ QSqlDatabase openBackOffice(const QString& dataSource, const QString& user, cons
                 QString("O arquivo da retaguarda não existe: %1. Verifique DnsRetaguarda na seção da empresa "
                         "do Carvao.INI.")
                     .arg(file));
-        source += ";NoCreat=1";
+        // The driver's own wait for another writer (100 s unless told) bounded like a server's.
+        source += QString(";NoCreat=1;Timeout=%1").arg(kBackOfficeLockWaitSeconds * 1000);
     }
     if (QSqlDatabase::contains(connectionName)) QSqlDatabase::removeDatabase(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", connectionName);
@@ -358,17 +359,9 @@ QSqlDatabase openBackOffice(const QString& dataSource, const QString& user, cons
                                   .arg(address, text.isEmpty() ? QString("sem resposta") : text));
     }
     try {
-        // Another writer is waited for a bounded time, not the driver's default (100 s for SQLite).
-        switch (data::dialectOf(db)) {
-        case data::Dialect::SQLite:
-            exec(db, QString("PRAGMA busy_timeout = %1").arg(kBackOfficeLockWaitSeconds * 1000));
-            break;
-        case data::Dialect::PostgreSQL:
+        // Another writer is waited for a bounded time, never for good.
+        if (data::dialectOf(db) == data::Dialect::PostgreSQL)
             exec(db, QString("SET lock_timeout = '%1s'").arg(kBackOfficeLockWaitSeconds));
-            break;
-        case data::Dialect::Odbc:
-            break;
-        }
     } catch (const common::Error& e) {
         db.close();
         db = QSqlDatabase();
