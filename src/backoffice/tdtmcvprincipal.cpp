@@ -1,26 +1,104 @@
 #include "backoffice/tdtmcvprincipal.h"
 
+#include "backoffice/schema.h"
+#include "common/currency.h"
+#include "common/decimal.h"
 #include "common/textencoding.h"
 #include "data/database.h"
 #include "platform/clock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <cmath>
+#include <QTextBoundaryFinder>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace brasalis::backoffice {
 
 using data::exec;
 
+using common::Currency;
+using common::Rounding;
+
 namespace {
 
-double round2(double value) {
-    return QString::number(value, 'f', 2).toDouble();
+using Wide = __int128;
+
+// numerator / denominator, half away from zero.
+Wide divideHalfAway(Wide numerator, Wide denominator) {
+    if (denominator < 0) numerator = -numerator, denominator = -denominator;
+    const Wide q = numerator / denominator, r = numerator % denominator;
+    const Wide twice = 2 * (r < 0 ? -r : r);
+    if (twice < denominator) return q;
+    return numerator < 0 ? q - 1 : q + 1;
+}
+
+// Cents from an exact fraction, as the statements write amounts: two decimals, half away from zero.
+Currency centsOf(Wide numerator, Wide denominator) {
+    if (denominator == 0) return {};
+    return Currency::fromRaw(qint64(divideHalfAway(numerator, denominator) * 100));
+}
+
+// A stored number as the decimal it shows (15 significant digits), kept to four decimals.
+Currency exact(const QVariant& value) {
+    return value.isNull() ? Currency() : Currency::fromDouble(value.toDouble(), Rounding::HalfAwayFromZero);
+}
+
+// A stored number taken to two decimals from the digits it shows (1.005 gives 1.01).
+Currency cents(const QVariant& value) {
+    if (value.isNull()) return {};
+    const common::DecimalDigits d =
+        common::roundToDecimals(common::decimalDigits(value.toDouble()), 2, Rounding::HalfAwayFromZero);
+    if (d.isZero()) return {};
+    const QString text = QString(d.negative ? "-0." : "0.") + d.digits + 'e' + QString::number(d.exponent);
+    return Currency::fromDouble(text.toDouble(), Rounding::HalfAwayFromZero);
+}
+
+Currency cents(Currency value) {
+    return value.roundTo(2, Rounding::HalfAwayFromZero);
+}
+
+// a x b, a x b / 100 and a x 100 / b, each to cents.
+Currency product(Currency a, Currency b) {
+    return centsOf(Wide(a.raw()) * b.raw(), Wide(Currency::Scale) * Currency::Scale / 100);
+}
+Currency percentOf(Currency rate, Currency base) {
+    return centsOf(Wide(rate.raw()) * base.raw(), Wide(Currency::Scale) * Currency::Scale);
+}
+Currency rateOf(Currency part, Currency whole) {
+    return centsOf(Wide(part.raw()) * 100 * 100, whole.raw());
+}
+
+// The value bound for a number column: the two-decimal amount itself.
+QVariant amount(Currency value) {
+    return value.toDouble();
+}
+
+// Control characters become blanks and the text is cut to `length` characters (code points, as the
+// columns count them) at a character boundary, so no accent or symbol is split.
+QString fitText(const QString& text, qsizetype length) {
+    QString result = text;
+    for (QChar& c : result)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0)) c = ' ';
+    if (length < 0) return result;
+    if (result.toUcs4().size() <= length) return result;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, result);
+    qsizetype end = 0;
+    for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        if (QStringView(result).left(next).toUcs4().size() > length) break;
+        end = next;
+    }
+    return result.left(end);
 }
 
 QString ymd(const QDate& date) {
@@ -43,7 +121,42 @@ QString trimRight(QString text) {
 }
 
 QString cleaned(const QString& text, int length) {
-    return LimpaTexto(text.left(length));
+    return LimpaTexto(fitText(text, length));
+}
+
+// The length of every text column of the back office, by lower-case table and column.
+const QHash<QString, QHash<QString, int>>& columnLengths() {
+    static const QHash<QString, QHash<QString, int>> lengths = [] {
+        QHash<QString, QHash<QString, int>> map;
+        for (const data::TableDef& t : backOfficeSchema().tables)
+            for (const data::ColumnDef& c : t.columns)
+                if (c.type == data::ColumnType::String) map[t.name.toLower()][c.name.toLower()] = c.length;
+        return map;
+    }();
+    return lengths;
+}
+
+// The table and the columns, in order, that an INSERT or UPDATE of ours binds.
+std::pair<QString, QStringList> boundColumns(const QString& sql) {
+    static const QRegularExpression insert("^\\s*INSERT\\s+INTO\\s+(\\w+)\\s*\\(([^)]*)\\)",
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression update("^\\s*UPDATE\\s+(\\w+)\\s+SET\\s+(.*?)\\s+WHERE\\s+(.*)$",
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    QStringList columns;
+    if (const QRegularExpressionMatch m = insert.match(sql); m.hasMatch()) {
+        for (const QString& c : m.captured(2).split(','))
+            columns << c.trimmed();
+        return {m.captured(1), columns};
+    }
+    if (const QRegularExpressionMatch m = update.match(sql); m.hasMatch()) {
+        static const QRegularExpression assigned("(\\w+)\\s*=\\s*\\?");
+        for (const QString& part : {m.captured(2), m.captured(3)})
+            for (auto it = assigned.globalMatch(part); it.hasNext();)
+                columns << it.next().captured(1);
+        return {m.captured(1), columns};
+    }
+    return {};
 }
 
 QVariant nullIfBlank(const QString& text) {
@@ -149,14 +262,113 @@ const QList<Source>& selectionColumns() {
 
 // ---------------------------------------------------------------------------------------------------------
 
+QHash<QString, QString> odbcAttributes(const QString& connectionString) {
+    QHash<QString, QString> attributes;
+    const QString text = connectionString;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype equals = text.indexOf('=', i);
+        if (equals < 0) break;
+        const QString key = text.mid(i, equals - i).trimmed().toUpper();
+        QString value;
+        i = equals + 1;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        if (i < text.size() && text[i] == '{') {
+            // Up to the brace that closes it; "}}" stands for one brace.
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '}') {
+                    if (i + 1 < text.size() && text[i + 1] == '}') {
+                        value += '}';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i];
+            }
+            const qsizetype semicolon = text.indexOf(';', i);
+            i = semicolon < 0 ? text.size() : semicolon + 1;
+        } else {
+            const qsizetype semicolon = text.indexOf(';', i);
+            const qsizetype end = semicolon < 0 ? text.size() : semicolon;
+            value = text.mid(i, end - i).trimmed();
+            i = end + 1;
+        }
+        if (!key.isEmpty()) attributes.insert(key, value);
+    }
+    return attributes;
+}
+
+QString odbcValue(const QString& value) {
+    if (!value.contains(';') && !value.contains('{') && !value.contains('}') && value.trimmed() == value)
+        return value;
+    QString escaped = value;
+    escaped.replace("}", "}}");
+    return '{' + escaped + '}';
+}
+
 QSqlDatabase openBackOffice(const QString& dataSource, const QString& user, const QString& password,
                             const QString& connectionName) {
-    data::DataSource source;
-    source.dialect = data::Dialect::Odbc;
-    source.database = dataSource.trimmed();
-    if (source.database.isEmpty())
+    QString source = dataSource.trimmed();
+    if (source.isEmpty())
         throw data::DataError("A fonte de dados da retaguarda (DnsRetaguarda) não está configurada.");
-    return data::openDatabase(source, connectionName, user, password);
+    if (!QSqlDatabase::isDriverAvailable("QODBC"))
+        throw data::DataError("O driver de banco de dados QODBC não está instalado.");
+    const QHash<QString, QString> attributes = odbcAttributes(source);
+    if (attributes.value("DRIVER").contains("sqlite", Qt::CaseInsensitive)) {
+        // The SQLite ODBC driver would create an empty file in its place.
+        const QString file = attributes.value("DATABASE");
+        if (!file.isEmpty() && !QFileInfo(file).isFile())
+            throw data::DataError(
+                QString("O arquivo da retaguarda não existe: %1. Verifique DnsRetaguarda na seção da empresa "
+                        "do Carvao.INI.")
+                    .arg(file));
+        // The driver's own wait for another writer (100 s unless told) bounded like a server's.
+        source += QString(";NoCreat=1;Timeout=%1").arg(kBackOfficeLockWaitSeconds * 1000);
+    }
+    if (QSqlDatabase::contains(connectionName)) QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", connectionName);
+    db.setDatabaseName(source);
+    // Qt appends UID= and PWD= as they stand: braces keep a ';' inside the value.
+    db.setUserName(odbcValue(user));
+    db.setPassword(odbcValue(password));
+    const QString address = data::maskedDataSource(dataSource.trimmed());
+    auto hidden = [&](QString text) {
+        for (const QString& secret : {odbcValue(password), password})
+            if (!secret.isEmpty()) text.replace(secret, "***");
+        return text;
+    };
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        const QString text =
+            hidden(error.databaseText().trimmed().isEmpty() ? error.text().trimmed()
+                                                            : error.databaseText().trimmed());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        static const QRegularExpression refused("authentication failed|password|senha|login failed|"
+                                                "28P01|28000|not authorized|invalid authorization",
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (refused.match(text).hasMatch() || refused.match(error.nativeErrorCode()).hasMatch())
+            throw data::DataError(QString("A retaguarda %1 recusou o usuário ou a senha. Verifique "
+                                          "UsuarioRetaguarda e SenhaRetaguarda na seção da empresa do "
+                                          "Carvao.INI.")
+                                      .arg(address));
+        throw data::DataError(QString("Não foi possível conectar à retaguarda %1:\n%2")
+                                  .arg(address, text.isEmpty() ? QString("sem resposta") : text));
+    }
+    try {
+        // Another writer is waited for a bounded time, never for good.
+        if (data::dialectOf(db) == data::Dialect::PostgreSQL)
+            exec(db, QString("SET lock_timeout = '%1s'").arg(kBackOfficeLockWaitSeconds));
+    } catch (const common::Error& e) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw data::DataError(hidden(e.message()));
+    }
+    return db;
 }
 
 QString LimpaTexto(const QString& text) {
@@ -216,9 +428,20 @@ QString TdtmCvPrincipal::edicao() const {
     return m_clock.now().toString("yyyyMMddHHmmss");
 }
 
-double TdtmCvPrincipal::operationValue() const {
-    const double q = d("NFE_Qtd_m3"), vm = d("NFE_Vlr_m3");
-    return q > 0 ? round2(q * vm) : round2(vm);
+Currency TdtmCvPrincipal::operationValue() const {
+    const Currency q = exact(v("NFE_Qtd_m3")), vm = exact(v("NFE_Vlr_m3"));
+    return q > Currency() ? product(q, vm) : cents(vm);
+}
+
+QSqlQuery TdtmCvPrincipal::write(const QString& sql, QVariantList values) {
+    const auto [table, columns] = boundColumns(sql);
+    const QHash<QString, int> lengths = columnLengths().value(table.toLower());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values[i].typeId() != QMetaType::QString || values[i].isNull()) continue;
+        const int length = lengths.value(columns.value(i).toLower(), -1);
+        values[i] = fitText(values[i].toString(), length);
+    }
+    return exec(m_bo, sql, values);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -312,7 +535,8 @@ QString TdtmCvPrincipal::checkSetting(const QString& key, const QString& text, c
         if (!q.next())
             return supplier ? " Erro - Código da Conta do fornecedor não cadastrado na retaguarda: "
                             : " Erro - Código da Conta de Cliente não cadastrado na retaguarda: ";
-        m_current.setValue(key, q.value(0).toString().trimmed());
+        // The account as typed: the pre-check and the linked-account look-up find it by the same key.
+        m_current.setValue(key, text);
         (supplier ? m_seqContaFornec : m_seqContaCliente) = q.value(3);
         return {};
     }
@@ -360,36 +584,68 @@ void TdtmCvPrincipal::determineLinkedAccountMode() {
 // ---------------------------------------------------------------------------------------------------------
 // The run
 
-QVariantList TdtmCvPrincipal::readSelection() {
+QString TdtmCvPrincipal::selectionFrom() const {
+    // An entry is joined by its ticket and kind, the municipality within the producer's state and the
+    // first unloading receipt only: one row per invoice.
+    return " FROM nfe INNER JOIN ent_carvao ON (nfe.Nro_entrada = ent_carvao.NRO_ENTRADA AND nfe.Fato = "
+           "ent_carvao.Fato)"
+           " INNER JOIN uf ON (ent_carvao.Cod_uf_produtor = uf.COD_UF)"
+           " INNER JOIN municipio ON (ent_carvao.Nom_munic_produtor = municipio.NOM_MUNICIPIO AND "
+           "municipio.COD_UF = ent_carvao.Cod_uf_produtor)"
+           " LEFT JOIN recibo ON (recibo.id = (SELECT MIN(r.id) FROM recibo r WHERE r.Nro_entrada = "
+           "nfe.Nro_entrada AND r.Fato = nfe.Fato AND r.TipoRecibo = ?))"
+           " WHERE nfe.Dat_exportacao IS NULL";
+}
+
+int TdtmCvPrincipal::countSelection() {
+    QSqlQuery q = exec(m_company, "SELECT COUNT(DISTINCT nfe.id)" + selectionFrom(), {"VRC"});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// The selection is read a page at a time, in number order, after the last invoice read: memory stays
+// flat whatever the number of invoices, and the connection is free between pages for the marks.
+bool TdtmCvPrincipal::readPage(QList<QVariantMap>& rows, bool first, qint64 afterNumber, qint64 afterId) {
+    static constexpr int kPage = 200;
     QStringList columns;
     for (const Source& c : selectionColumns())
         columns << QString("%1.%2 AS %3").arg(c.table, c.column, c.alias);
-    // An entry is joined by its ticket and kind, the municipality within the producer's state and the
-    // first unloading receipt only: one row per invoice.
-    const QString sql =
-        "SELECT nfe.id AS nfe_row, " + columns.join(", ") +
-        " FROM nfe INNER JOIN ent_carvao ON (nfe.Nro_entrada = ent_carvao.NRO_ENTRADA AND nfe.Fato = "
-        "ent_carvao.Fato)"
-        " INNER JOIN uf ON (ent_carvao.Cod_uf_produtor = uf.COD_UF)"
-        " INNER JOIN municipio ON (ent_carvao.Nom_munic_produtor = municipio.NOM_MUNICIPIO AND "
-        "municipio.COD_UF = ent_carvao.Cod_uf_produtor)"
-        " LEFT JOIN recibo ON (recibo.id = (SELECT MIN(r.id) FROM recibo r WHERE r.Nro_entrada = "
-        "nfe.Nro_entrada AND r.Fato = nfe.Fato AND r.TipoRecibo = ?))"
-        " WHERE nfe.Dat_exportacao IS NULL ORDER BY nfe.Nro_nfe, nfe.id";
-    QSqlQuery q = exec(m_company, sql, {"VRC"}, true);
-    QVariantList rows;
-    QSet<qint64> seen;
+    QString sql = "SELECT nfe.id AS nfe_row, " + columns.join(", ") + selectionFrom();
+    QVariantList values{"VRC"};
+    if (!first) {
+        sql += " AND (nfe.Nro_nfe > ? OR (nfe.Nro_nfe = ? AND nfe.id > ?))";
+        values << afterNumber << afterNumber << afterId;
+    }
+    sql += QString(" ORDER BY nfe.Nro_nfe, nfe.id LIMIT %1").arg(kPage);
+    rows.clear();
+    QSqlQuery q = exec(m_company, sql, values, true);
+    qint64 lastId = first ? -1 : afterId;
     while (q.next()) {
         const QSqlRecord r = q.record();
         QVariantMap row;
         for (int i = 0; i < r.count(); ++i)
             row.insert(r.fieldName(i).toLower(), r.value(i));
         const qint64 id = row.value("nfe_row").toLongLong();
-        if (seen.contains(id)) continue;
-        seen.insert(id);
+        if (id == lastId) continue;
+        lastId = id;
         rows << row;
     }
-    return rows;
+    return !rows.isEmpty();
+}
+
+QString TdtmCvPrincipal::readOnlyCompany() const {
+    // Asked of the connection, never by writing: another program may hold the invoices meanwhile.
+    bool readOnly = false;
+    if (m_company.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery q = exec(m_company, "PRAGMA query_only");
+        readOnly = q.next() && q.value(0).toInt() != 0;
+    } else {
+        QSqlQuery q = exec(m_company, "SELECT current_setting('transaction_read_only'), "
+                                      "has_table_privilege('nfe', 'UPDATE')");
+        readOnly = q.next() && (q.value(0).toString() == "on" || !q.value(1).toBool());
+    }
+    if (!readOnly) return {};
+    return QString("O banco de dados %1 só pode ser lido; nenhuma nota foi exportada.")
+        .arg(data::databaseAddress(m_company));
 }
 
 void TdtmCvPrincipal::keepInvoiceValues() {
@@ -415,7 +671,8 @@ bool TdtmCvPrincipal::alreadyPosted(QString* foundSeq) {
                 "MV.Empresa = %1.Empresa AND MV.Empresa = ? AND MV.Filial = ? AND "
                 "MV.DattaEmissao = ? AND MV.Serie = ? AND MV.Numero = ?")
             .arg(link),
-        {m_fato, empresa(), filial(), ymd(m_datNfe), trimRight(s("NFE_Serie")), QString::number(m_nroNfe)});
+        // The series the note is written with (the setting), not the invoice's.
+        {m_fato, empresa(), filial(), ymd(m_datNfe), m_current.trimmed("Serie"), QString::number(m_nroNfe)});
     if (!q.next()) return false;
     *foundSeq = q.value(0).toString().trimmed();
     return true;
@@ -544,10 +801,10 @@ void TdtmCvPrincipal::GravaEstado() {
                         "Pais = ?",
                         {empresa(), sigla, "BRASIL"}))
                  return;
-             exec(m_bo,
-                  "INSERT INTO Estados (Empresa, Pais, Sigla, Nome, Edicao, Operador) VALUES (?, ?, ?, ?, ?, "
-                  "?)",
-                  {empresa(), "BRASIL", sigla, s("UF_NOM_UF").left(20), edicao(), operador()});
+             write(
+                 "INSERT INTO Estados (Empresa, Pais, Sigla, Nome, Edicao, Operador) VALUES (?, ?, ?, ?, ?, "
+                 "?)",
+                 {empresa(), "BRASIL", sigla, fitText(s("UF_NOM_UF"), 20), edicao(), operador()});
          });
 }
 
@@ -589,57 +846,56 @@ void TdtmCvPrincipal::GravaFornecedor() {
                                      "SELECT Codigo FROM Fornecedores WHERE Empresa = ? AND Codigo = ?");
             const QString today = ymd(m_clock.today());
             const QString nome = s("ENT_Nom_produtor");
-            exec(m_bo,
-                 "INSERT INTO Fornecedores (Empresa, Codigo, Nome, NomeReduzido, CNPJ, InscEst, Endereco, "
-                 "Bairro, "
-                 "Cidade, Estado, Pais, RegiaoVendas, Holding, CategCredito, RegiaoFiscal, GrupoImpostos, "
-                 "GrupoPrecos, Comprador, Compras, DiasAtraso, UltimaCompra, MorAtraso, Pessoa, Estatus, "
-                 "Tipo, "
-                 "Datta, DattaInclusao, XComissao, Edicao, CodigoMunicipio, Operador) VALUES (?, ?, ?, ?, ?, "
-                 "?, "
-                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {e,
-                  m_counterpart,
-                  cleaned(nome, 40),
-                  cleaned(nome, 15),
-                  s("ENT_CIC_PRODUTOR").left(14),
-                  inscEst,
-                  cleaned(s("ENT_End_produtor"), 30),
-                  cleaned(s("ENT_End_produtor_bairro"), 15),
-                  cleaned(s("ENT_Nom_munic_produtor"), 20),
-                  s("ENT_Cod_uf_produtor"),
-                  "BRASIL",
-                  m_current.value("TerrVenda"),
-                  m_counterpart,
-                  m_current.value("CatCredito"),
-                  m_current.value("TerrVenda"),
-                  s("ENT_Tipo_pess_produtor").trimmed() == "F" ? m_current.value("GrImpostoPF")
-                                                               : m_current.value("GrImpostoPJ"),
-                  "PC11",
-                  m_current.value("Comprador"),
-                  1,
-                  0,
-                  ymd(m_datNfe),
-                  0.0,
-                  s("ENT_Tipo_pess_produtor"),
-                  m_modeloNF == "Montelavra" ? "I" : "A",
-                  "1",
-                  today,
-                  today,
-                  1.0,
-                  edicao(),
-                  s("COD_MUNICIPIO").trimmed(),
-                  operador()});
+            write(
+                "INSERT INTO Fornecedores (Empresa, Codigo, Nome, NomeReduzido, CNPJ, InscEst, Endereco, "
+                "Bairro, "
+                "Cidade, Estado, Pais, RegiaoVendas, Holding, CategCredito, RegiaoFiscal, GrupoImpostos, "
+                "GrupoPrecos, Comprador, Compras, DiasAtraso, UltimaCompra, MorAtraso, Pessoa, Estatus, "
+                "Tipo, "
+                "Datta, DattaInclusao, XComissao, Edicao, CodigoMunicipio, Operador) VALUES (?, ?, ?, ?, ?, "
+                "?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {e,
+                 m_counterpart,
+                 cleaned(nome, 40),
+                 cleaned(nome, 15),
+                 fitText(s("ENT_CIC_PRODUTOR"), 14),
+                 inscEst,
+                 cleaned(s("ENT_End_produtor"), 30),
+                 cleaned(s("ENT_End_produtor_bairro"), 15),
+                 cleaned(s("ENT_Nom_munic_produtor"), 20),
+                 s("ENT_Cod_uf_produtor"),
+                 "BRASIL",
+                 m_current.value("TerrVenda"),
+                 m_counterpart,
+                 m_current.value("CatCredito"),
+                 m_current.value("TerrVenda"),
+                 s("ENT_Tipo_pess_produtor").trimmed() == "F" ? m_current.value("GrImpostoPF")
+                                                              : m_current.value("GrImpostoPJ"),
+                 "PC11",
+                 m_current.value("Comprador"),
+                 1,
+                 0,
+                 ymd(m_datNfe),
+                 0.0,
+                 s("ENT_Tipo_pess_produtor"),
+                 m_modeloNF == "Montelavra" ? "I" : "A",
+                 "1",
+                 today,
+                 today,
+                 1.0,
+                 edicao(),
+                 s("COD_MUNICIPIO").trimmed(),
+                 operador()});
         });
     } else if (exempt) {
         // The producer's postal code, which the exempt register lacked.
         run(" Erro Atualizando Fornecedor(Nota): ", [&] {
-            exec(m_bo,
-                 "UPDATE Fornecedores SET InscEst = ?, Endereco = ?, Bairro = ?, Cidade = ?, CEP = ? WHERE "
-                 "Codigo = ? AND Empresa = ?",
-                 {inscEst, cleaned(s("ENT_End_produtor"), 30), cleaned(s("ENT_End_produtor_bairro"), 15),
-                  cleaned(s("ENT_Nom_munic_produtor"), 20), s("ENT_CEP_produtor").trimmed(), m_counterpart,
-                  e});
+            write("UPDATE Fornecedores SET InscEst = ?, Endereco = ?, Bairro = ?, Cidade = ?, CEP = ? WHERE "
+                  "Codigo = ? AND Empresa = ?",
+                  {inscEst, cleaned(s("ENT_End_produtor"), 30), cleaned(s("ENT_End_produtor_bairro"), 15),
+                   cleaned(s("ENT_Nom_munic_produtor"), 20), s("ENT_CEP_produtor").trimmed(), m_counterpart,
+                   e});
         });
     }
     if (m_current.trimmed("FlagMetaConta") == "S" && m_linkedAccounts) {
@@ -652,12 +908,12 @@ void TdtmCvPrincipal::GravaFornecedor() {
                            "AND Plano = ?",
                            {e, m_counterpart, plano}))
                     return;
-                exec(m_bo,
-                     "INSERT INTO MetaFornec (Empresa, Codigo, Plano, SeqConta, Edicao, Operador) VALUES (?, "
-                     "?, ?, ?, ?, ?)",
-                     {e, m_counterpart, plano,
-                      m_seqContaFornec.isNull() ? QVariant(QMetaType(QMetaType::Int)) : m_seqContaFornec,
-                      edicao(), operador()});
+                write(
+                    "INSERT INTO MetaFornec (Empresa, Codigo, Plano, SeqConta, Edicao, Operador) VALUES (?, "
+                    "?, ?, ?, ?, ?)",
+                    {e, m_counterpart, plano,
+                     m_seqContaFornec.isNull() ? QVariant(QMetaType(QMetaType::Int)) : m_seqContaFornec,
+                     edicao(), operador()});
             },
             "Plano " + plano + " Conta: " + m_current.trimmed("ContaFornec") + " - (Não foi atualizado)");
     }
@@ -688,47 +944,47 @@ void TdtmCvPrincipal::GravaCliente() {
                          "SELECT Codigo FROM Clientes WHERE Empresa = ? AND Codigo = ?");
             const QString today = ymd(m_clock.today());
             const QString nome = s("ENT_Nom_produtor");
-            exec(m_bo,
-                 "INSERT INTO Clientes (Empresa, Codigo, Nome, NomeReduzido, Cnpj, InscEst, Endereco, "
-                 "Bairro, Cidade, "
-                 "Estado, Pais, RegiaoVendas, Holding, CategCredito, RegiaoFiscal, GrupoImpostos, "
-                 "GrupoPrecos, "
-                 "Vendedor, Portador, Compras, DiasAtraso, UltimaCompra, MorAtraso, Pessoa, Estatus, Tipo, "
-                 "Datta, "
-                 "DattaInclusao, XComissao, Edicao, Operador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                 "?, ?, ?, "
-                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {e,
-                  m_counterpart,
-                  nome,
-                  nome.left(15),
-                  s("ENT_CIC_PRODUTOR").left(40),
-                  s("ENT_Insc_est_produtor"),
-                  s("ENT_End_produtor").left(30),
-                  s("ENT_End_produtor_bairro").left(15),
-                  s("ENT_Nom_munic_produtor").left(20),
-                  s("ENT_Cod_uf_produtor"),
-                  "BRASIL",
-                  m_current.value("TerrVenda"),
-                  m_counterpart,
-                  m_current.value("CatCredito"),
-                  m_current.value("TerrVenda"),
-                  "IM11",
-                  "PC11",
-                  m_current.value("Vendedor"),
-                  m_current.value("Portador"),
-                  1,
-                  0,
-                  ymd(m_datNfe),
-                  0.0,
-                  s("ENT_Tipo_pess_produtor"),
-                  "A",
-                  "1",
-                  today,
-                  today,
-                  0.0,
-                  edicao(),
-                  operador()});
+            write(
+                "INSERT INTO Clientes (Empresa, Codigo, Nome, NomeReduzido, Cnpj, InscEst, Endereco, "
+                "Bairro, Cidade, "
+                "Estado, Pais, RegiaoVendas, Holding, CategCredito, RegiaoFiscal, GrupoImpostos, "
+                "GrupoPrecos, "
+                "Vendedor, Portador, Compras, DiasAtraso, UltimaCompra, MorAtraso, Pessoa, Estatus, Tipo, "
+                "Datta, "
+                "DattaInclusao, XComissao, Edicao, Operador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {e,
+                 m_counterpart,
+                 nome,
+                 fitText(nome, 15),
+                 fitText(s("ENT_CIC_PRODUTOR"), 40),
+                 s("ENT_Insc_est_produtor"),
+                 fitText(s("ENT_End_produtor"), 30),
+                 fitText(s("ENT_End_produtor_bairro"), 15),
+                 fitText(s("ENT_Nom_munic_produtor"), 20),
+                 s("ENT_Cod_uf_produtor"),
+                 "BRASIL",
+                 m_current.value("TerrVenda"),
+                 m_counterpart,
+                 m_current.value("CatCredito"),
+                 m_current.value("TerrVenda"),
+                 "IM11",
+                 "PC11",
+                 m_current.value("Vendedor"),
+                 m_current.value("Portador"),
+                 1,
+                 0,
+                 ymd(m_datNfe),
+                 0.0,
+                 s("ENT_Tipo_pess_produtor"),
+                 "A",
+                 "1",
+                 today,
+                 today,
+                 0.0,
+                 edicao(),
+                 operador()});
         });
     if (m_current.trimmed("FlagMetaConta") == "S") {
         const QString plano = m_current.trimmed("PlanoContas");
@@ -740,12 +996,11 @@ void TdtmCvPrincipal::GravaCliente() {
                            "? AND Plano = ?",
                            {e, m_counterpart, plano}))
                     return;
-                exec(m_bo,
-                     "INSERT INTO MetaClientes (Empresa, Codigo, Plano, SeqConta, Edicao, Operador) VALUES "
-                     "(?, ?, ?, ?, ?, ?)",
-                     {e, m_counterpart, plano,
-                      m_seqContaCliente.isNull() ? QVariant(QMetaType(QMetaType::Int)) : m_seqContaCliente,
-                      edicao(), operador()});
+                write("INSERT INTO MetaClientes (Empresa, Codigo, Plano, SeqConta, Edicao, Operador) VALUES "
+                      "(?, ?, ?, ?, ?, ?)",
+                      {e, m_counterpart, plano,
+                       m_seqContaCliente.isNull() ? QVariant(QMetaType(QMetaType::Int)) : m_seqContaCliente,
+                       edicao(), operador()});
             });
     }
 }
@@ -759,92 +1014,92 @@ void TdtmCvPrincipal::GravaMunicipio() {
              if (hasRow(m_bo, "SELECT CODIGO FROM MUNICIPIOS WHERE EMPRESA = ? AND CODIGO = ?",
                         {empresa(), codigo}))
                  return;
-             exec(m_bo,
-                  "INSERT INTO MUNICIPIOS (EMPRESA, CODIGO, NOME, ESTADO, EDICAO, OPERADOR) VALUES (?, ?, ?, "
-                  "?, ?, ?)",
-                  {empresa(), codigo, cleaned(s("ENT_Nom_munic_produtor"), 40), s("COD_UF").trimmed(),
-                   edicao(), operador()});
+             write(
+                 "INSERT INTO MUNICIPIOS (EMPRESA, CODIGO, NOME, ESTADO, EDICAO, OPERADOR) VALUES (?, ?, ?, "
+                 "?, ?, ?)",
+                 {empresa(), codigo, cleaned(s("ENT_Nom_munic_produtor"), 40), s("COD_UF").trimmed(),
+                  edicao(), operador()});
          });
 }
 
 void TdtmCvPrincipal::GravaNota() {
     step("GravaNota", m_noteKey + " Erro Nota - MV - Não foi atualizado", [&] {
-        const double vlrTotal = round2(d("NFE_Vlr_Total"));
-        const double inss = d("NFE_Vlr_inss");
+        const Currency vlrTotal = cents(v("NFE_Vlr_Total"));
+        const Currency inss = exact(v("NFE_Vlr_inss"));
         QStringList obs;
         for (int i = 1; i <= 5; ++i)
             obs << s(QString("NFE_Obs%1").arg(i)).trimmed();
         // The metering difference of the models that post ICMS on the metering value.
-        const double q = d("NFE_Qtd_m3"), base = d("NFE_Vr_base_iocms");
-        const double metering = q > 0 ? round2(q * d("NFE_Vlr_m3")) : (base > 0 ? base : 0.0);
+        const Currency q = exact(v("NFE_Qtd_m3")), base = exact(v("NFE_Vr_base_iocms"));
+        const Currency metering =
+            q > Currency() ? product(q, exact(v("NFE_Vlr_m3"))) : (base > Currency() ? base : Currency());
         const bool difference = (m_modeloNF == "Quintaro" || m_modeloNF == "N.Varzena -Qui") &&
-                                d("NFE_Vlr_icms") > 0 && base < metering &&
+                                exact(v("NFE_Vlr_icms")) > Currency() && base < metering &&
                                 s("NFE_CFOP").trimmed() == "2.101";
         const QString own = m_fato == "EF" ? s("ENT_NRO_NF_AVULSA").trimmed() : QString::number(m_nroNfe);
         const QString date = ymd(m_datNfe);
         const QString serie = m_current.value("Serie").trimmed();
-        exec(m_bo,
-             "INSERT INTO MV (Seq, Empresa, Fato, Filial, Serie, Numero, FormaNegociacao, DattaEmissao, "
-             "DattaSaida, "
-             "DattaChegada, DattaDigitacao, Estatus, CPG, Valor, VrMercadoria, CFOP, CFOPDescricao, "
-             "Destinacao, "
-             "TipoNota, LocalFat, DescontoValor, DescontoCalc, Natureza, CIFOB, Razao, RazaoPositiva, "
-             "RazaoNegativa, FlagEmissao, Padrao, Transacao, Texto, VrServico, Comissaovr, Comissaoperc, "
-             "Deducoes, Descontoperc, despesadentro, despesafora, tic, textoobserv, textofiscal, Edicao, "
-             "Operador, SUBSERIE, ESPECIENOTA, CodMunicPrestServ, SubstitutoTributario, ProtocoloNFe, "
-             "NfeFinalidade, AutorizacaoNFe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-             "?, ?, "
-             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {m_noteKey,
-              empresa(),
-              m_fato,
-              filial(),
-              serie,
-              trimRight(QString::number(m_nroNfe)),
-              m_current.value("FormaNeg"),
-              date,
-              date,
-              date,
-              date,
-              "N",
-              m_current.value("CondPagto"),
-              vlrTotal,
-              vlrTotal,
-              m_cfop,
-              m_cfopNome,
-              "I",
-              m_fato == "SC" ? "S" : "N",
-              filial(),
-              0.0,
-              0.0,
-              m_natureza,
-              "F",
-              1,
-              1,
-              1,
-              "P",
-              "X",
-              m_noteKey,
-              "111111",
-              0.0,
-              0.0,
-              0.0,
-              0.0,
-              0.0,
-              0.0,
-              inss > 0 ? round2(inss) : 0.0,
-              m_current.value("Tic"),
-              LimpaTexto(obs.join(' ')),
-              LimpaTexto(difference ? "DIFERENCA DE PRECO DE METRAGEM " : " "),
-              m_clock.today().toString("yyyyMMdd") + "@@" + own.left(6).rightJustified(6, '0'),
-              operador(),
-              "   ",
-              "NFE",
-              s("COD_MUNICIPIO").trimmed().rightJustified(7, '0'),
-              " ",
-              s("NFE_PROTOCOLO").trimmed(),
-              s("TIPO_COMPLEMENTO_NFE").trimmed() == "N" ? "1" : "2",
-              qint64(d("AutorizacaoNFe"))});
+        write("INSERT INTO MV (Seq, Empresa, Fato, Filial, Serie, Numero, FormaNegociacao, DattaEmissao, "
+              "DattaSaida, "
+              "DattaChegada, DattaDigitacao, Estatus, CPG, Valor, VrMercadoria, CFOP, CFOPDescricao, "
+              "Destinacao, "
+              "TipoNota, LocalFat, DescontoValor, DescontoCalc, Natureza, CIFOB, Razao, RazaoPositiva, "
+              "RazaoNegativa, FlagEmissao, Padrao, Transacao, Texto, VrServico, Comissaovr, Comissaoperc, "
+              "Deducoes, Descontoperc, despesadentro, despesafora, tic, textoobserv, textofiscal, Edicao, "
+              "Operador, SUBSERIE, ESPECIENOTA, CodMunicPrestServ, SubstitutoTributario, ProtocoloNFe, "
+              "NfeFinalidade, AutorizacaoNFe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+              "?, ?, "
+              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {m_noteKey,
+               empresa(),
+               m_fato,
+               filial(),
+               serie,
+               trimRight(QString::number(m_nroNfe)),
+               m_current.value("FormaNeg"),
+               date,
+               date,
+               date,
+               date,
+               "N",
+               m_current.value("CondPagto"),
+               amount(vlrTotal),
+               amount(vlrTotal),
+               m_cfop,
+               m_cfopNome,
+               "I",
+               m_fato == "SC" ? "S" : "N",
+               filial(),
+               0.0,
+               0.0,
+               m_natureza,
+               "F",
+               1,
+               1,
+               1,
+               "P",
+               "X",
+               m_noteKey,
+               "111111",
+               0.0,
+               0.0,
+               0.0,
+               0.0,
+               0.0,
+               0.0,
+               amount(inss > Currency() ? cents(inss) : Currency()),
+               m_current.value("Tic"),
+               LimpaTexto(obs.join(' ')),
+               LimpaTexto(difference ? "DIFERENCA DE PRECO DE METRAGEM " : " "),
+               m_clock.today().toString("yyyyMMdd") + "@@" + fitText(own, 6).rightJustified(6, '0'),
+               operador(),
+               "   ",
+               "NFE",
+               s("COD_MUNICIPIO").trimmed().rightJustified(7, '0'),
+               " ",
+               s("NFE_PROTOCOLO").trimmed(),
+               s("TIPO_COMPLEMENTO_NFE").trimmed() == "N" ? "1" : "2",
+               v("AutorizacaoNFe").toLongLong()});
     });
     add("NF: " + m_serieNF + "/" + QString::number(m_nroNfe) + " (Nota enviada com Sucesso)");
 }
@@ -872,9 +1127,8 @@ void TdtmCvPrincipal::GravaItem() {
         p.finish();
         QString nome = product[5].toString();
         nome.replace('\'', ' ').replace('"', ' ').replace('`', ' ');
-        const double q = d("NFE_Qtd_m3"), vm = d("NFE_Vlr_m3");
-        exec(
-            m_bo,
+        const Currency q = exact(v("NFE_Qtd_m3")), vm = cents(v("NFE_Vlr_m3"));
+        write(
             "INSERT INTO MVItens (Seq, SeqNota, Item, SeqProduto, Alternativo, Nome, Unidade, Proporcao, "
             "Quantidade, PrecoUnit, Valor, Bonificacao, CST, Grupo, CFOP, Destinacao, Propriedade, "
             "DescontoValor, "
@@ -890,9 +1144,9 @@ void TdtmCvPrincipal::GravaItem() {
              trimRight(nome),
              product[6].toString(),
              1.0,
-             q != 0 ? q : 1.0,
-             vm,
-             round2(d("NFE_Vlr_Total")),
+             amount(q != Currency() ? cents(q) : Currency::fromUnits(1)),
+             amount(vm),
+             amount(cents(v("NFE_Vlr_Total"))),
              "N",
              product[1].toString(),
              product[4].toString(),
@@ -901,16 +1155,16 @@ void TdtmCvPrincipal::GravaItem() {
              "P",
              0.0,
              0.0,
-             vm,
+             amount(vm),
              empresa(),
              filial(),
-             d("ENT_Qtd_Kg_Carga"),
-             q,
+             amount(cents(v("ENT_Qtd_Kg_Carga"))),
+             amount(cents(q)),
              0.0,
-             vm,
-             vm,
-             vm,
-             vm,
+             amount(vm),
+             amount(vm),
+             amount(vm),
+             amount(vm),
              edicao(),
              operador(),
              " ",
@@ -919,52 +1173,54 @@ void TdtmCvPrincipal::GravaItem() {
 }
 
 void TdtmCvPrincipal::GravaImpostos() {
-    const double V = operationValue();
-    const double I = d("NFE_Vlr_icms"), B = d("NFE_Vr_base_iocms"), A = d("ENT_VLR_NF_AVULSA"),
-                 T = d("NFE_Vlr_Total"), Q = d("NFE_Qtd_m3");
+    const Currency V = operationValue();
+    const Currency I = exact(v("NFE_Vlr_icms")), B = exact(v("NFE_Vr_base_iocms")),
+                   A = exact(v("ENT_VLR_NF_AVULSA")), T = exact(v("NFE_Vlr_Total")),
+                   Q = exact(v("NFE_Qtd_m3"));
+    const Currency zero;
     const QString cfop = s("NFE_CFOP").trimmed();
     const QString quadro = m_current.value("QuadroLF");
     struct Tax {
         QString seq, imposto;
-        double vrBase = 0, valor = 0, aliquota = 0, percRedBase = 0, vrRedBase = 0, percAgregado = 0;
+        Currency vrBase, valor, aliquota, percRedBase, vrRedBase, percAgregado;
         QString quadroNF, somaNota = "N", credDeb, somaRed = "N", esquema = "LF32", cst = "001";
     };
-    auto write = [&](const Tax& t, const QString& message) {
+    auto writeTax = [&](const Tax& t, const QString& message) {
         step("GravaImpostos", message + m_noteKey + " - " + " (Não foi atualizado)", [&] {
-            exec(m_bo,
-                 "INSERT INTO MVImpostos (Seq, SeqItem, Imposto, CFOP, VrBase, Valor, Aliquota, PercRedBase, "
-                 "PercAgregado, TotalECF, QuadroNF, FlagSomaNota, FlagCredDeb, FlagSomaRed, VrRedBase, "
-                 "VrAgregado, "
-                 "VrRedImposto, Empresa, EsquemaLF, PercAproveitamento, Edicao, Operador, Filtro, "
-                 "ModalidadeBC, CST, "
-                 "STFlagDevido) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                 "?, ?, ?)",
-                 {t.seq,
-                  m_noteKey,
-                  t.imposto,
-                  m_cfop,
-                  round2(t.vrBase),
-                  round2(t.valor),
-                  round2(t.aliquota),
-                  round2(t.percRedBase),
-                  round2(t.percAgregado),
-                  0.0,
-                  t.quadroNF,
-                  t.somaNota,
-                  t.credDeb,
-                  t.somaRed,
-                  round2(t.vrRedBase),
-                  0.0,
-                  0.0,
-                  empresa(),
-                  t.esquema,
-                  100.0,
-                  edicao(),
-                  operador(),
-                  " ",
-                  "3",
-                  t.cst,
-                  "N"});
+            write(
+                "INSERT INTO MVImpostos (Seq, SeqItem, Imposto, CFOP, VrBase, Valor, Aliquota, PercRedBase, "
+                "PercAgregado, TotalECF, QuadroNF, FlagSomaNota, FlagCredDeb, FlagSomaRed, VrRedBase, "
+                "VrAgregado, "
+                "VrRedImposto, Empresa, EsquemaLF, PercAproveitamento, Edicao, Operador, Filtro, "
+                "ModalidadeBC, CST, "
+                "STFlagDevido) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?)",
+                {t.seq,
+                 m_noteKey,
+                 t.imposto,
+                 m_cfop,
+                 amount(cents(t.vrBase)),
+                 amount(cents(t.valor)),
+                 amount(cents(t.aliquota)),
+                 amount(cents(t.percRedBase)),
+                 amount(cents(t.percAgregado)),
+                 0.0,
+                 t.quadroNF,
+                 t.somaNota,
+                 t.credDeb,
+                 t.somaRed,
+                 amount(cents(t.vrRedBase)),
+                 0.0,
+                 0.0,
+                 empresa(),
+                 t.esquema,
+                 100.0,
+                 edicao(),
+                 operador(),
+                 " ",
+                 "3",
+                 t.cst,
+                 "N"});
         });
     };
     Tax ipi;
@@ -975,7 +1231,7 @@ void TdtmCvPrincipal::GravaImpostos() {
     ipi.credDeb = "D";
     ipi.esquema = "LF32";
     ipi.cst = "002";
-    write(ipi, " Erro Impostos  IPI Nota : ");
+    writeTax(ipi, " Erro Impostos  IPI Nota : ");
 
     QString icmsSeq = m_noteKey + "2";
     if (s("ENT_Tipo_pess_produtor").trimmed() == "J") {
@@ -984,9 +1240,9 @@ void TdtmCvPrincipal::GravaImpostos() {
             t.seq = seq;
             t.imposto = name;
             t.vrBase = V;
-            t.aliquota = row.value("aliquota").toDouble();
-            t.valor = round2(t.aliquota * V / 100);
-            t.percAgregado = row.value("percagregado").toDouble();
+            t.aliquota = exact(row.value("aliquota"));
+            t.valor = percentOf(t.aliquota, V);
+            t.percAgregado = exact(row.value("percagregado"));
             t.quadroNF = row.value("quadronf").toString();
             t.somaNota = row.value("flagsomanota").toString();
             t.credDeb = row.value("flagcreddeb").toString();
@@ -995,15 +1251,15 @@ void TdtmCvPrincipal::GravaImpostos() {
             t.cst = "001";
             return t;
         };
-        write(contribution(m_pis, "PIS", m_noteKey + "2"), " Erro Impostos  PIS Nota : ");
-        write(contribution(m_cofins, "COF", m_noteKey + "3"), " Erro Impostos  COFINS Nota : ");
+        writeTax(contribution(m_pis, "PIS", m_noteKey + "2"), " Erro Impostos  PIS Nota : ");
+        writeTax(contribution(m_cofins, "COF", m_noteKey + "3"), " Erro Impostos  COFINS Nota : ");
         icmsSeq = m_noteKey + "4";
     }
 
     // Every case that holds replaces the whole record; the last one wins.
     Tax icms;
-    auto set = [&](const char* cst, double base, double valor, double aliquota, double redBase,
-                   double percRed, const char* esquema, const char* credDeb = "D") {
+    auto set = [&](const char* cst, Currency base, Currency valor, Currency aliquota, Currency redBase,
+                   Currency percRed, const char* esquema, const char* credDeb = "D") {
         icms = Tax();
         icms.cst = cst;
         icms.vrBase = base;
@@ -1014,61 +1270,61 @@ void TdtmCvPrincipal::GravaImpostos() {
         icms.esquema = esquema;
         icms.credDeb = credDeb;
     };
-    auto rate = [&](double base) { return base == 0 ? 0.0 : I * 100 / base; };
+    auto rate = [&](Currency base) { return rateOf(I, base); };
+    auto reduced = [&] { return rateOf(V - B, V); };
     const bool quintaro = m_modeloNF == "Quintaro" || m_modeloNF == "N.Varzena -Qui";
     if (quintaro) {
-        if (I == 0 && B == 0 && cfop == "1.101") set("051", V, 0, 0, 0, 0, "LF06");
-        if (I == 0 && B == 0 && Q == 0) set("051", V, 0, 0, 0, 0, "LF06");
-        if (I > 0 && A > B && cfop == "2.101" && T > 0) set("000", B, I, rate(B), 0, 0, "LF01");
-        if (I == 0 && B > 0 && A > V && cfop == "2.101") set("000", V, 0, 0, 0, 0, "LF03");
-        if (I == 0 && A > B && cfop == "2.101" && T > 0) set("000", V, 0, 0, 0, 0, "LF02", "N");
-        if (I == 0 && B == 0 && Q == 0 && cfop == "2.101") set("000", V, 0, 0, 0, 0, "LF03");
-        if (I > 0 && B < V && cfop == "2.101")
-            set("000", B, I, rate(B), V - B, V == 0 ? 0 : (V - B) * 100 / V, "LF10");
+        if (I == zero && B == zero && cfop == "1.101") set("051", V, zero, zero, zero, zero, "LF06");
+        if (I == zero && B == zero && Q == zero) set("051", V, zero, zero, zero, zero, "LF06");
+        if (I > zero && A > B && cfop == "2.101" && T > zero) set("000", B, I, rate(B), zero, zero, "LF01");
+        if (I == zero && B > zero && A > V && cfop == "2.101") set("000", V, zero, zero, zero, zero, "LF03");
+        if (I == zero && A > B && cfop == "2.101" && T > zero)
+            set("000", V, zero, zero, zero, zero, "LF02", "N");
+        if (I == zero && B == zero && Q == zero && cfop == "2.101")
+            set("000", V, zero, zero, zero, zero, "LF03");
+        if (I > zero && B < V && cfop == "2.101") set("000", B, I, rate(B), V - B, reduced(), "LF10");
     }
-    if (I > 0 && A > B && cfop == "2.101" && T == 0) set("000", B, I, rate(B), 0, 0, "LF16");
+    if (I > zero && A > B && cfop == "2.101" && T == zero) set("000", B, I, rate(B), zero, zero, "LF16");
     if (m_modeloNF == "Montelavra") {
-        if (I > 0 && B == V) set("000", V, I, rate(V), 0, 0, "LF01");
-        if (I > 0 && A > B) set("000", B, I, rate(B), 0, 0, "LF01");
-        if (I == 0 && B == 0 && Q == 0) set("051", V, 0, 0, 0, 0, "LF03");
-        if (I == 0 && B == 0 && Q > 0) set("000", V, 0, 0, V, 0, "LF03");
-        if (I == 0 && B == 0 && cfop == "1.101") set("051", V, 0, 0, 0, 0, "LF06");
-        if (I == 0 && B > 0) set("000", V, 0, 0, 0, 0, "LF03");
-        if (I > 0 && B < V) set("000", B, I, rate(B), V - B, V == 0 ? 0 : (V - B) * 100 / V, "LF01");
+        if (I > zero && B == V) set("000", V, I, rate(V), zero, zero, "LF01");
+        if (I > zero && A > B) set("000", B, I, rate(B), zero, zero, "LF01");
+        if (I == zero && B == zero && Q == zero) set("051", V, zero, zero, zero, zero, "LF03");
+        if (I == zero && B == zero && Q > zero) set("000", V, zero, zero, V, zero, "LF03");
+        if (I == zero && B == zero && cfop == "1.101") set("051", V, zero, zero, zero, zero, "LF06");
+        if (I == zero && B > zero) set("000", V, zero, zero, zero, zero, "LF03");
+        if (I > zero && B < V) set("000", B, I, rate(B), V - B, reduced(), "LF01");
     }
     icms.seq = icmsSeq;
     icms.imposto = "ICMS";
     icms.quadroNF = quadro;
     icms.somaNota = "N";
     icms.somaRed = "N";
-    write(icms, " Erro Impostos (LF01 com icms )  : ");
+    writeTax(icms, " Erro Impostos (LF01 com icms )  : ");
 
-    const double inss = d("NFE_Vlr_inss");
-    if (inss > 0)
+    const Currency inss = exact(v("NFE_Vlr_inss"));
+    if (inss > zero)
         step("GravaImpostos", " Erro Deduções PREV Nota : " + m_noteKey + " - " + " (Não foi atualizado)",
              [&] {
-                 exec(m_bo,
-                      "INSERT INTO MVDeducoes (Seqnota, Tipo, Valor, Operacao, Edicao, Operador) VALUES (?, "
-                      "?, ?, ?, ?, ?)",
-                      {m_noteKey, "PREV", round2(inss), "-", edicao(), operador()});
+                 write("INSERT INTO MVDeducoes (Seqnota, Tipo, Valor, Operacao, Edicao, Operador) VALUES (?, "
+                       "?, ?, ?, ?, ?)",
+                       {m_noteKey, "PREV", amount(cents(inss)), "-", edicao(), operador()});
              });
 }
 
 void TdtmCvPrincipal::GravaMVClientes() {
     step("GravaMVClientes", " Erro MVClientes (Nota): " + m_noteKey + " - " + " (Não foi atualizado)", [&] {
-        exec(m_bo,
-             "INSERT INTO MVClientes (SeqNota, Cliente, Vendedor, Empresa, Edicao, Operador) VALUES (?, ?, "
-             "?, ?, ?, ?)",
-             {m_noteKey, m_counterpart, m_current.value("Vendedor"), empresa(), edicao(), operador()});
+        write("INSERT INTO MVClientes (SeqNota, Cliente, Vendedor, Empresa, Edicao, Operador) VALUES (?, ?, "
+              "?, ?, ?, ?)",
+              {m_noteKey, m_counterpart, m_current.value("Vendedor"), empresa(), edicao(), operador()});
     });
 }
 
 void TdtmCvPrincipal::GravaMVFornec() {
     step("GravaMVFornec", " Erro MVFornec (Nota): " + m_noteKey + " - " + " (Não foi atualizado)", [&] {
-        exec(m_bo,
-             "INSERT INTO MVFornec (SeqNota, Fornecedor, Comprador, Empresa, Edicao, Operador) VALUES (?, ?, "
-             "?, ?, ?, ?)",
-             {m_noteKey, m_counterpart, m_current.value("Comprador"), empresa(), edicao(), operador()});
+        write(
+            "INSERT INTO MVFornec (SeqNota, Fornecedor, Comprador, Empresa, Edicao, Operador) VALUES (?, ?, "
+            "?, ?, ?, ?)",
+            {m_noteKey, m_counterpart, m_current.value("Comprador"), empresa(), edicao(), operador()});
     });
 }
 
@@ -1081,80 +1337,81 @@ void TdtmCvPrincipal::GravaContaPagar() {
         }
         const QDate due = data::fromDbDateTime(v("NFE_Data_Vencto")).date();
         const QString venc = ymd(due.isValid() ? due : m_datNfe);
-        const double valor = round2(d("NFE_Vlr_Total"));
-        exec(m_bo,
-             "INSERT INTO CPagar (Seq, Empresa, Filial, Numero, Parcela, Fornecedor, Portador, Comprador, "
-             "Especie, "
-             "Natureza, SeqNota, Situacao, Motivo, Posicao, DattaVenc, Valor, VrPago, VrCancelado, "
-             "VrDesconto, "
-             "VrAcrescimo, VrVariacao, Comissao, NumExterno, Documento, DescIncond, TaxaPermanencia, "
-             "DiasPermanencia, TaxaAdminist, FlagEmitido, Tic, Bordero, Transacao, TransacaoReneg, Padrao, "
-             "Texto, "
-             "Liberacao, LiberacaoOperador, Edicao, Operador, DattaEmissao, FORMAREAJUSTE, DATTAPROPOSTA, "
-             "VRPROPOSTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-             "?, ?, "
-             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {m_noteKey,
-              empresa(),
-              filial(),
-              numero,
-              m_current.value("Parcela").trimmed().left(3),
-              m_counterpart,
-              m_current.value("Portador"),
-              m_current.value("Comprador"),
-              "P",
-              m_natureza,
-              m_noteKey,
-              "A",
-              "A",
-              "P",
-              venc,
-              valor,
-              0.0,
-              0.0,
-              0.0,
-              0.0,
-              0.0,
-              0.0,
-              " ",
-              " ",
-              0.0,
-              0.0,
-              0,
-              0.0,
-              "S",
-              m_current.value("Tic"),
-              " ",
-              m_noteKey,
-              " ",
-              "X",
-              "CONTA A PAGAR GERADA PELO CARVAO",
-              "S",
-              operador(),
-              edicao(),
-              operador(),
-              ymd(m_datNfe),
-              "NN",
-              venc,
-              valor});
+        const QVariant valor = amount(cents(v("NFE_Vlr_Total")));
+        write(
+            "INSERT INTO CPagar (Seq, Empresa, Filial, Numero, Parcela, Fornecedor, Portador, Comprador, "
+            "Especie, "
+            "Natureza, SeqNota, Situacao, Motivo, Posicao, DattaVenc, Valor, VrPago, VrCancelado, "
+            "VrDesconto, "
+            "VrAcrescimo, VrVariacao, Comissao, NumExterno, Documento, DescIncond, TaxaPermanencia, "
+            "DiasPermanencia, TaxaAdminist, FlagEmitido, Tic, Bordero, Transacao, TransacaoReneg, Padrao, "
+            "Texto, "
+            "Liberacao, LiberacaoOperador, Edicao, Operador, DattaEmissao, FORMAREAJUSTE, DATTAPROPOSTA, "
+            "VRPROPOSTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {m_noteKey,
+             empresa(),
+             filial(),
+             numero,
+             fitText(m_current.value("Parcela").trimmed(), 3),
+             m_counterpart,
+             m_current.value("Portador"),
+             m_current.value("Comprador"),
+             "P",
+             m_natureza,
+             m_noteKey,
+             "A",
+             "A",
+             "P",
+             venc,
+             valor,
+             0.0,
+             0.0,
+             0.0,
+             0.0,
+             0.0,
+             0.0,
+             " ",
+             " ",
+             0.0,
+             0.0,
+             0,
+             0.0,
+             "S",
+             m_current.value("Tic"),
+             " ",
+             m_noteKey,
+             " ",
+             "X",
+             "CONTA A PAGAR GERADA PELO CARVAO",
+             "S",
+             operador(),
+             edicao(),
+             operador(),
+             ymd(m_datNfe),
+             "NN",
+             venc,
+             valor});
     });
 }
 
 void TdtmCvPrincipal::GravaTransporte() {
     step("GravaTransporte", " Erro Transportador Nota : " + m_noteKey + " - " + " (Não foi atualizado)", [&] {
         const QString pais = s("ENT_END_PAIS_MOTORISTA").trimmed();
-        exec(m_bo,
-             "INSERT INTO MVTRANSP (SEQNOTA, CODIGO, NOME, PLACA, ENDERECO, MUNICIPIO, ESTADO, PAIS, VIA, "
-             "TIPO, "
-             "FRETE, PESOLIQUIDO, PESOBRUTO, EMPRESA, EDICAO, OPERADOR, CONHECIMENTO, CNPJ, INSCRICAO) "
-             "VALUES (?, "
-             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {m_noteKey, m_current.value("Transportador"), s("ENT_NOM_MOTORISTA").trimmed().left(27),
-              s("ENT_NRO_PLACA").trimmed(), s("ENT_END_MOTORISTA").left(27), s("ENT_NUN_MOTORISTA").left(15),
-              s("ENT_UF_MOTORISTA"), pais.isEmpty() ? QString("BRASIL") : s("ENT_END_PAIS_MOTORISTA"), "R",
-              m_fato == "SC" ? "P" : "T", round2(d("Vlr_frete")), d("ENT_Qtd_Kg_Carga"),
-              d("ENT_QTD_KG_BRUTO"), empresa(), edicao(), operador(), QString(""),
-              s("ENT_CGCCPF_MOTORISTA").trimmed(), s("ENT_INC_EST_MOTORISTA").trimmed()});
+        write("INSERT INTO MVTRANSP (SEQNOTA, CODIGO, NOME, PLACA, ENDERECO, MUNICIPIO, ESTADO, PAIS, VIA, "
+              "TIPO, "
+              "FRETE, PESOLIQUIDO, PESOBRUTO, EMPRESA, EDICAO, OPERADOR, CONHECIMENTO, CNPJ, INSCRICAO) "
+              "VALUES (?, "
+              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {m_noteKey, m_current.value("Transportador"), fitText(s("ENT_NOM_MOTORISTA").trimmed(), 27),
+               s("ENT_NRO_PLACA").trimmed(), fitText(s("ENT_END_MOTORISTA"), 27),
+               fitText(s("ENT_NUN_MOTORISTA"), 15), s("ENT_UF_MOTORISTA"),
+               pais.isEmpty() ? QString("BRASIL") : s("ENT_END_PAIS_MOTORISTA"), "R",
+               m_fato == "SC" ? "P" : "T", amount(cents(v("Vlr_frete"))),
+               amount(cents(v("ENT_Qtd_Kg_Carga"))), amount(cents(v("ENT_QTD_KG_BRUTO"))), empresa(),
+               edicao(), operador(), QString(""), s("ENT_CGCCPF_MOTORISTA").trimmed(),
+               s("ENT_INC_EST_MOTORISTA").trimmed()});
     });
 }
 
@@ -1163,10 +1420,12 @@ void TdtmCvPrincipal::GravaMotoristaVRC() {
     const QString pais =
         s("ENT_END_PAIS_MOTORISTA").trimmed().isEmpty() ? QString("BRASIL") : s("ENT_END_PAIS_MOTORISTA");
     QString driver;
+    // Looked up by the key as it is stored: a company's 14 digits are kept to the column's 11.
+    const QString taxpayer = fitText(s("REC_CPF").trimmed(), 11);
     step("GravaMotoristaVRC",
          " Erro ao cadastrar Motorista. Nota : " + m_noteKey + " - " + " (Não foi atualizado)", [&] {
              QSqlQuery q = exec(m_bo, "SELECT CODIGO FROM MOTORISTAS WHERE EMPRESA = ? AND CPF = ?",
-                                {empresa(), s("REC_CPF").trimmed()});
+                                {empresa(), taxpayer});
              if (q.next()) {
                  // A known driver keeps its code, and the unloading record still names it.
                  driver = q.value(0).toString().trimmed();
@@ -1176,21 +1435,19 @@ void TdtmCvPrincipal::GravaMotoristaVRC() {
              driver = nextCode("SELECT MAX(CODIGO) AS CODIGO FROM MOTORISTAS WHERE EMPRESA = ?",
                                "SELECT CODIGO FROM MOTORISTAS WHERE EMPRESA = ? AND CODIGO = ?")
                           .left(6);
-             const QString nome = s("REC_Nome").trimmed().left(40);
-             exec(m_bo,
-                  "INSERT INTO MOTORISTAS (EMPRESA, CODIGO, NOME, APELIDO, CPF, ENDERECO, CIDADE, ESTADO, "
-                  "PAIS, "
-                  "FORNECEDOR, ESTATUS, CARTEIRAUF, EDICAO, OPERADOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                  "?, ?, ?, ?)",
-                  {empresa(), driver, nome, nome.left(15), s("REC_CPF").left(11), s("REC_Endereco").left(40),
-                   s("REC_Cidade").left(35), s("ENT_UF_MOTORISTA"), pais, m_counterpart, "A",
-                   s("ENT_UF_MOTORISTA"), edicao(), operador()});
+             const QString nome = fitText(s("REC_Nome").trimmed(), 40);
+             write("INSERT INTO MOTORISTAS (EMPRESA, CODIGO, NOME, APELIDO, CPF, ENDERECO, CIDADE, ESTADO, "
+                   "PAIS, "
+                   "FORNECEDOR, ESTATUS, CARTEIRAUF, EDICAO, OPERADOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?)",
+                   {empresa(), driver, nome, fitText(nome, 15), taxpayer, fitText(s("REC_Endereco"), 40),
+                    fitText(s("REC_Cidade"), 35), s("ENT_UF_MOTORISTA"), pais, m_counterpart, "A",
+                    s("ENT_UF_MOTORISTA"), edicao(), operador()});
          });
     step(
         "GravaMotoristaVRC", " Erro lançamento VRC. Nota : " + m_noteKey + " - " + " (Não foi atualizado)",
         [&] {
-            exec(
-                m_bo,
+            write(
                 "INSERT INTO GusaCustoVRC (EmpresaVRC, FilialVRC, NumVRC, SEQNOTA, Empresa, Siderurgica, "
                 "QuantidadeSacaria, QuantidadeGranel, QuantidadeTotal, Forno, Umidade, Densidade, Essencia, "
                 "Silo, "
@@ -1204,12 +1461,12 @@ void TdtmCvPrincipal::GravaMotoristaVRC() {
                  m_noteKey,
                  empresa(),
                  filial(),
-                 d("REC_QuantidadeSacaria"),
-                 d("REC_QuantidadeGranel"),
-                 d("REC_Volume"),
+                 amount(cents(v("REC_QuantidadeSacaria"))),
+                 amount(cents(v("REC_QuantidadeGranel"))),
+                 amount(cents(v("REC_Volume"))),
                  nullIfBlank(s("REC_Forno")),
-                 d("REC_Umidade"),
-                 d("REC_Densidade"),
+                 amount(cents(v("REC_Umidade"))),
+                 amount(cents(v("REC_Densidade"))),
                  s("ENT_DES_CLASSE").trimmed(),
                  s("REC_Silo").trimmed(),
                  QVariant(QMetaType(QMetaType::QString)),
@@ -1240,14 +1497,13 @@ void TdtmCvPrincipal::GravaDiario(const QString& operacao, const QString& chave,
             seq = QString::number(highest.isEmpty() ? 1 : highest.toLongLong() + 1).rightJustified(12, '0');
             const QDateTime now = m_clock.now();
             if (savepoints) exec(m_bo, "SAVEPOINT diario");
-            exec(m_bo,
-                 "INSERT INTO Diario (Seq, Empresa, Tela, Operacao, Registro, Edicao, Operador) VALUES (?, "
-                 "?, ?, ?, "
-                 "?, ?, ?)",
-                 {seq, empresa(), "fmcv", operacao, chave,
-                  now.toString("yyyyMMddHHmmss") +
-                      QString::number(now.time().msec() / 10).rightJustified(2, '0'),
-                  operadorText});
+            write("INSERT INTO Diario (Seq, Empresa, Tela, Operacao, Registro, Edicao, Operador) VALUES (?, "
+                  "?, ?, ?, "
+                  "?, ?, ?)",
+                  {seq, empresa(), "fmcv", operacao, chave,
+                   now.toString("yyyyMMddHHmmss") +
+                       QString::number(now.time().msec() / 10).rightJustified(2, '0'),
+                   operadorText});
             if (savepoints) exec(m_bo, "RELEASE SAVEPOINT diario");
             return;
         } catch (const common::Error& e) {
@@ -1282,28 +1538,43 @@ bool TdtmCvPrincipal::MarcaExportada() {
 
 void TdtmCvPrincipal::RegistraFalha(const QString& message) {
     const QDir dir(m_installDir);
+    // Each file is replaced whole or not at all: a full disk keeps the history it had.
     auto writeSafely = [&](const QString& name, const QString& text) {
         QSaveFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(common::encodeText(text, common::TextEncoding::Cp1252)) < 0 || !file.commit())
-            add(QString("Não foi possível gravar %1: %2").arg(dir.filePath(name), file.errorString()));
+        const QByteArray bytes = common::encodeText(text, common::TextEncoding::Cp1252);
+        // Unbuffered, so that a write the disk refuses is seen here and not lost in a late flush.
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
+            file.commit())
+            return;
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        add(QString("Não foi possível gravar %1: %2").arg(dir.filePath(name), reason));
     };
-    auto readLines = [&](const QString& name) {
+    auto readLines = [&](const QString& name, QStringList* lines) {
         QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) return QStringList();
-        return common::decodeText(file.readAll(), common::TextEncoding::Cp1252).split("\r\n");
+        if (!file.exists()) return true;
+        if (!file.open(QIODevice::ReadOnly)) {
+            add(QString("Não foi possível ler %1: %2").arg(file.fileName(), file.errorString()));
+            return false;
+        }
+        *lines = common::decodeText(file.readAll(), common::TextEncoding::Cp1252).split("\r\n");
+        return true;
     };
-    QStringList keys;
-    for (const QString& line : readLines(kFailedNotesFile))
-        if (!line.trimmed().isEmpty() && line != m_noteKey) keys << line;
-    keys << m_noteKey;
-    writeSafely(kFailedNotesFile, keys.join("\r\n") + "\r\n");
-
-    QStringList log = readLines(kFailureLogFile);
-    while (!log.isEmpty() && log.last().isEmpty())
-        log.removeLast();
-    log << m_clock.now().toString("dd/MM/yyyy HH:mm:ss ") + m_noteKey + message;
-    writeSafely(kFailureLogFile, log.join("\r\n") + "\r\n");
+    QStringList old;
+    if (readLines(kFailedNotesFile, &old)) {
+        QStringList keys;
+        for (const QString& line : old)
+            if (!line.trimmed().isEmpty() && line != m_noteKey) keys << line;
+        keys << m_noteKey;
+        writeSafely(kFailedNotesFile, keys.join("\r\n") + "\r\n");
+    }
+    QStringList log;
+    if (readLines(kFailureLogFile, &log)) {
+        while (!log.isEmpty() && log.last().isEmpty())
+            log.removeLast();
+        log << m_clock.now().toString("dd/MM/yyyy HH:mm:ss ") + m_noteKey + message;
+        writeSafely(kFailureLogFile, log.join("\r\n") + "\r\n");
+    }
 }
 
 bool TdtmCvPrincipal::connectionAlive() {
@@ -1315,78 +1586,169 @@ bool TdtmCvPrincipal::connectionAlive() {
     }
 }
 
-PostingResult TdtmCvPrincipal::ExportaNotas() {
-    PostingResult result;
-    m_known.clear();
-    const QVariantList rows = readSelection();
-    result.selected = int(rows.size());
-    if (m_progress) m_progress(0, result.selected);
-    int done = 0;
-    for (const QVariant& row : rows) {
-        m_row = row.toMap();
-        keepInvoiceValues();
-        QString found;
-        if (alreadyPosted(&found)) {
-            // Our own note whose export mark was lost after the commit: mark it now; any other is left.
-            if (found == m_noteKey && MarcaExportada())
-                ++result.posted;
-            else
-                ++result.skipped;
-        } else if (!ValidaNota()) {
-            RegistraFalha(m_messages.isEmpty() ? QString() : m_messages.last());
-            add(" Erro Notas: " + m_noteKey + " - " + " (Não foi atualizado)");
-            result.stopped = true;
-            return result;
-        } else {
-            QString failure;
+namespace {
+
+// One posting run per company at a time: an exclusive flock on a file of the installation folder, held
+// while the run lasts. The lock belongs to its open file, so it does not depend on other descriptors of
+// the process and goes with the process whatever way it ends.
+class RunLock {
+  public:
+    explicit RunLock(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            m_problem =
+                QString("Não foi possível criar %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+            return;
+        }
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) m_problem = kAnotherRun;
+    }
+    ~RunLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+    const QString& problem() const { return m_problem; }
+
+  private:
+    int m_fd = -1;
+    QString m_problem;
+};
+
+// A note's transaction on the back office, with its locks taken at the start: a SQLite file's write lock
+// (BEGIN IMMEDIATE), on PostgreSQL a lock of the company's postings. Two posting programs then take
+// turns note by note, each waiting at most the connection's bounded lock wait.
+class NoteTransaction {
+  public:
+    NoteTransaction(QSqlDatabase db, const QString& company) : m_db(std::move(db)) {
+        const data::Dialect dialect = data::dialectOf(m_db);
+        m_manual = dialect == data::Dialect::SQLite;
+        if (m_manual) {
+            exec(m_db, "BEGIN IMMEDIATE");
+            return;
+        }
+        if (!m_db.transaction()) throw data::DataError(data::describeDatabaseError(m_db, m_db.lastError()));
+        if (dialect == data::Dialect::PostgreSQL) {
             try {
-                data::Transaction transaction(m_bo);
-                try {
-                    GravaEstado();
-                    if (m_fato == "SC")
-                        GravaCliente();
-                    else
-                        GravaFornecedor();
-                    GravaMunicipio();
-                    GravaNota();
-                    GravaItem();
-                    GravaImpostos();
-                    if (m_fato == "SC") {
-                        GravaMVClientes();
-                    } else {
-                        GravaMVFornec();
-                        GravaContaPagar();
-                    }
-                    GravaTransporte();
-                    GravaMotoristaVRC();
-                    GravaDiario("INCL", m_noteKey, operador());
-                } catch (const StepFailed& e) {
-                    failure = e.databaseMessage;
-                }
-                if (failure.isEmpty()) transaction.commit();
-            } catch (const common::Error& e) {
-                // The transaction would not begin or commit: nothing of the note stays.
-                failure = e.message();
-            }
-            if (!failure.isEmpty()) {
-                const QString line = m_noteKey + "Erro Nota - Não foi atualizada" + failure;
-                add(line);
-                RegistraFalha(line);
-                ++result.failed;
-                if (!connectionAlive()) {
-                    add("Conexão com a retaguarda perdida; processamento interrompido.");
-                    result.stopped = true;
-                    return result;
-                }
-            } else if (MarcaExportada()) {
-                ++result.posted;
-            } else {
-                // Posted but not marked: the next run finds the note and marks it.
-                RegistraFalha(" Erro (Log): " + QString::number(m_nroNfe));
-                ++result.failed;
+                exec(m_db, "SELECT pg_advisory_xact_lock(hashtext(?))", {"brasalis-posting-" + company});
+            } catch (...) {
+                m_db.rollback();
+                throw;
             }
         }
-        if (m_progress) m_progress(++done, result.selected);
+    }
+    ~NoteTransaction() {
+        if (m_done) return;
+        if (m_manual)
+            QSqlQuery(m_db).exec("ROLLBACK");
+        else
+            m_db.rollback();
+    }
+    NoteTransaction(const NoteTransaction&) = delete;
+    NoteTransaction& operator=(const NoteTransaction&) = delete;
+    void commit() {
+        if (m_manual)
+            exec(m_db, "COMMIT");
+        else if (!m_db.commit())
+            throw data::DataError(data::describeDatabaseError(m_db, m_db.lastError()));
+        m_done = true;
+    }
+
+  private:
+    QSqlDatabase m_db;
+    bool m_manual = false, m_done = false;
+};
+
+} // namespace
+
+PostingResult TdtmCvPrincipal::ExportaNotas() {
+    PostingResult result;
+    // The lock names the company by its database, so a window and a command line of one installation
+    // meet on it.
+    const QByteArray identity =
+        QCryptographicHash::hash(data::databaseAddress(m_company).toUtf8(), QCryptographicHash::Sha1).toHex();
+    const RunLock lock(QDir(m_installDir).filePath(QString("ComCarvaoKorda-%1.lock").arg(identity.left(12))));
+    result.refusal = lock.problem();
+    if (result.refusal.isEmpty()) result.refusal = readOnlyCompany();
+    if (!result.refusal.isEmpty()) {
+        add(result.refusal);
+        result.stopped = true;
+        return result;
+    }
+    m_known.clear();
+    result.selected = countSelection();
+    if (m_progress) m_progress(0, result.selected);
+    int done = 0;
+    QList<QVariantMap> page;
+    qint64 lastNumber = 0, lastId = 0;
+    for (bool first = true; readPage(page, first, lastNumber, lastId); first = false) {
+        for (const QVariantMap& row : std::as_const(page)) {
+            m_row = row;
+            lastNumber = v("NFE_Nro_nfe").toLongLong();
+            lastId = v("nfe_row").toLongLong();
+            keepInvoiceValues();
+            QString found;
+            if (alreadyPosted(&found)) {
+                // Our own note whose export mark was lost after the commit: mark it now; any other is left.
+                if (found == m_noteKey && MarcaExportada())
+                    ++result.posted;
+                else
+                    ++result.skipped;
+            } else if (!ValidaNota()) {
+                RegistraFalha(m_messages.isEmpty() ? QString() : m_messages.last());
+                add(" Erro Notas: " + m_noteKey + " - " + " (Não foi atualizado)");
+                result.stopped = true;
+                return result;
+            } else {
+                QString failure;
+                try {
+                    NoteTransaction transaction(m_bo, empresa());
+                    try {
+                        GravaEstado();
+                        if (m_fato == "SC")
+                            GravaCliente();
+                        else
+                            GravaFornecedor();
+                        GravaMunicipio();
+                        GravaNota();
+                        GravaItem();
+                        GravaImpostos();
+                        if (m_fato == "SC") {
+                            GravaMVClientes();
+                        } else {
+                            GravaMVFornec();
+                            GravaContaPagar();
+                        }
+                        GravaTransporte();
+                        GravaMotoristaVRC();
+                        GravaDiario("INCL", m_noteKey, operador());
+                    } catch (const StepFailed& e) {
+                        failure = e.databaseMessage;
+                    }
+                    if (failure.isEmpty()) transaction.commit();
+                } catch (const common::Error& e) {
+                    // The transaction would not begin or commit: nothing of the note stays.
+                    failure = e.message();
+                }
+                if (!failure.isEmpty()) {
+                    const QString line = m_noteKey + "Erro Nota - Não foi atualizada" + failure;
+                    add(line);
+                    RegistraFalha(line);
+                    ++result.failed;
+                    if (!connectionAlive()) {
+                        add("Conexão com a retaguarda perdida; processamento interrompido.");
+                        result.stopped = true;
+                        return result;
+                    }
+                } else if (MarcaExportada()) {
+                    ++result.posted;
+                } else {
+                    // Posted but not marked: the next run finds the note and marks it.
+                    RegistraFalha(" Erro (Log): " + QString::number(m_nroNfe));
+                    ++result.failed;
+                }
+            }
+            if (m_progress) m_progress(++done, result.selected);
+        }
     }
     add(kEndOfRun);
     return result;

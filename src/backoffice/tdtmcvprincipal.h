@@ -18,13 +18,25 @@
 namespace brasalis::platform {
 class Clock;
 }
+namespace brasalis::common {
+class Currency;
+}
 
 namespace brasalis::backoffice {
 
+// How long a posting waits for another writer of the back office before its note fails.
+inline constexpr int kBackOfficeLockWaitSeconds = 10;
+
 // Opens the back office through its ODBC data source (a DSN or a connection string) with the
-// back-office login; throws data::DataError with the database layer's message.
+// back-office login; throws data::DataError with a message that never shows the password. A SQLite
+// file named by the connection string must exist (it is never created).
 QSqlDatabase openBackOffice(const QString& dataSource, const QString& user, const QString& password,
                             const QString& connectionName);
+// The attributes of an ODBC connection string by upper-case key, braced values unquoted.
+QHash<QString, QString> odbcAttributes(const QString& connectionString);
+// A value as a connection string holds it: in braces, with "}" doubled, when it has ';', '{', '}' or
+// blanks at its ends.
+QString odbcValue(const QString& value);
 
 // Every double and single quote becomes a space and every "&" an "E".
 QString LimpaTexto(const QString& text);
@@ -42,7 +54,11 @@ struct PostingResult {
     int skipped = 0;      // already in the back office
     int failed = 0;       // rolled back (or posted but not marked)
     bool stopped = false; // a pre-check or the connection ended the run
+    QString refusal;      // why the run did not start (another run, a read-only database), else empty
 };
+
+inline constexpr const char* kAnotherRun =
+    "Outro programa está exportando as notas fiscais desta empresa; aguarde ele terminar e tente novamente.";
 
 // The invoice found by the window's undo.
 struct FoundInvoice {
@@ -104,10 +120,14 @@ class TdtmCvPrincipal {
     };
     QVariant v(const QString& column) const; // a column of the current row, by its alias
     QString s(const QString& column) const { return v(column).toString(); }
-    double d(const QString& column) const { return v(column).toDouble(); }
+    // An insert or update of the back office, each text fitted to its column.
+    QSqlQuery write(const QString& sql, QVariantList values);
+    QString readOnlyCompany() const;
+    bool readPage(QList<QVariantMap>& rows, bool first, qint64 afterNumber, qint64 afterId);
+    int countSelection();
 
     void add(const QString& message);
-    QVariantList readSelection();
+    QString selectionFrom() const;
     void keepInvoiceValues();
     bool alreadyPosted(QString* foundSeq);
     bool ValidaNota();
@@ -134,7 +154,7 @@ class TdtmCvPrincipal {
     QString empresa() const { return m_current.trimmed("Empresa"); }
     QString filial() const { return m_current.trimmed("Filial"); }
     QString operador() const { return m_current.trimmed("Operador"); }
-    double operationValue() const;
+    common::Currency operationValue() const;
     QString nextCode(const QString& maxQuery, const QString& existsQuery);
 
     QSqlDatabase m_company, m_bo;

@@ -93,6 +93,7 @@ int runPost(Context& context, const QStringList& arguments) {
     } catch (const common::Error& e) {
         throw CliError(Failure, e.message());
     }
+    if (!result.refusal.isEmpty()) throw CliError(Failure, "post: " + result.refusal);
     if (result.failed > 0 || result.stopped)
         throw CliError(Failure, QString("post: %1 de %2 notas não foram exportadas; veja %3 e %4.")
                                     .arg(result.stopped ? result.selected - result.posted - result.skipped

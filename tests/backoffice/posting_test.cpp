@@ -2,7 +2,12 @@
 // mark, the failure files and the run's stops, on a SQLite and a PostgreSQL back office.
 #include "postingfixture.h"
 
+#include "nfe/backofficefile.h"
 #include "support/builders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -288,7 +293,209 @@ TEST_P(PostingTest, TheBackOfficeDroppingTheConnectionInTheMiddleOfANoteLeavesNo
     EXPECT_EQ(countRows(f.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
 }
 
+TEST_P(PostingTest, ANoteWhoseMarkWasLostIsOnlyMarkedWhateverTheInvoiceSeries) {
+    // The note is written under the setting's series ("1"); the invoice may carry another.
+    for (const QString serie : {"1", "2"}) {
+        POSTING_FIXTURE(f);
+        f.addInvoice(5, "EF", {}, {{"Serie", serie}});
+        f.addInvoice(6, "EF", {}, {{"Serie", serie}});
+        ASSERT_EQ(f.post().posted, 2) << f.messages.join("\n").toStdString();
+        // Committed in the back office, mark lost.
+        exec(f.company.db(), "UPDATE nfe SET Dat_exportacao = NULL WHERE Nro_nfe = 5");
+        const PostingResult r = f.post();
+        EXPECT_FALSE(r.stopped) << serie.toStdString() << ": " << f.messages.join("\n").toStdString();
+        EXPECT_EQ(r.posted, 1) << serie.toStdString();
+        EXPECT_TRUE(f.exportDate(5).isValid()) << serie.toStdString();
+        EXPECT_EQ(f.boCount("MV"), 2);
+        EXPECT_EQ(f.boCount("Diario"), 2);
+    }
+}
+
+TEST_P(PostingTest, AReadOnlyCompanyDatabaseIsRefusedBeforeAnythingIsPosted) {
+    POSTING_FIXTURE(f);
+    f.addInvoice(1);
+    f.addInvoice(2);
+    const QString name = "posting_test_read_only_company";
+    PostingResult r;
+    {
+        QSqlDatabase readOnly = data::openDatabase(f.company.dataSource(), name, f.company.user(),
+                                                   f.company.password(), {}, data::Access::Read);
+        r = f.post({}, readOnly);
+        readOnly.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.posted, 0);
+    EXPECT_EQ(f.boCount("MV"), 0);
+    EXPECT_EQ(f.boCount("Diario"), 0);
+    ASSERT_FALSE(f.messages.isEmpty());
+    EXPECT_TRUE(f.messages.last().contains("só pode ser lido")) << f.messages.join("\n").toStdString();
+    EXPECT_TRUE(f.messages.last().contains("nenhuma nota foi exportada"));
+}
+
+TEST_P(PostingTest, ADriverIsRegisteredOncePerTaxpayerAcrossPostings) {
+    for (const QString taxpayer : {"52998224725", "11222333000181"}) {
+        POSTING_FIXTURE(f);
+        for (int n = 1; n <= 2; ++n) {
+            f.addInvoice(n);
+            f.addReceipt(n, {{"Cpf", taxpayer}});
+        }
+        ASSERT_EQ(f.post().posted, 2);
+        f.addInvoice(3);
+        f.addReceipt(3, {{"Cpf", taxpayer}});
+        ASSERT_EQ(f.post().posted, 1);
+        EXPECT_EQ(f.boCount("MOTORISTAS"), 1) << taxpayer.toStdString();
+        EXPECT_EQ(f.boCount("GusaCustoVRC", "Motorista = ?", {"000001"}), 3) << taxpayer.toStdString();
+    }
+}
+
+TEST_P(PostingTest, AmountsQuantitiesWeightsAndVolumesAreWrittenWithTwoDecimals) {
+    POSTING_FIXTURE(f);
+    // Halves in decimal that a double holds just below or at the half.
+    f.addInvoice(1, "EF",
+                 {{"TIPO_PESS_PRODUTOR", "J"}, {"QTD_KG_CARGA", 12000.555}, {"QTD_KG_BRUTO", 30000.125}},
+                 {{"Qtd_m3", 40.125},
+                  {"Vlr_m3", 50.005},
+                  {"Vlr_total", 2006.455},
+                  {"Vlr_inss", 30.095},
+                  {"Vlr_frete", 10.005}});
+    f.addReceipt(1, {{"Volume", 40.125}, {"Umidade", 5.555}, {"Densidade", 230.345}});
+    ASSERT_EQ(f.post().posted, 1) << f.messages.join("\n").toStdString();
+    const QString key = "CE011000001";
+    struct Case {
+        const char* sql;
+        QVariantList values;
+        double expected;
+    } cases[] = {
+        {"SELECT Valor FROM MV WHERE Seq = ?", {key}, 2006.46},
+        {"SELECT despesafora FROM MV WHERE Seq = ?", {key}, 30.10},
+        {"SELECT Quantidade FROM MVItens WHERE SeqNota = ?", {key}, 40.13},
+        {"SELECT PrecoUnit FROM MVItens WHERE SeqNota = ?", {key}, 50.01},
+        {"SELECT Valor FROM MVItens WHERE SeqNota = ?", {key}, 2006.46},
+        {"SELECT Peso FROM MVItens WHERE SeqNota = ?", {key}, 12000.56},
+        {"SELECT Volume FROM MVItens WHERE SeqNota = ?", {key}, 40.13},
+        {"SELECT Custo FROM MVItens WHERE SeqNota = ?", {key}, 50.01},
+        // The operation value: 40.125 x 50.005 = 2006.450625.
+        {"SELECT VrBase FROM MVImpostos WHERE Seq = ?", {key + "1"}, 2006.45},
+        // 1.65 % and 7.6 % of it: 33.106425 and 152.4902.
+        {"SELECT Valor FROM MVImpostos WHERE Seq = ?", {key + "2"}, 33.11},
+        {"SELECT Valor FROM MVImpostos WHERE Seq = ?", {key + "3"}, 152.49},
+        {"SELECT Valor FROM MVDeducoes WHERE Seqnota = ?", {key}, 30.10},
+        {"SELECT Valor FROM CPagar WHERE Seq = ?", {key}, 2006.46},
+        {"SELECT FRETE FROM MVTRANSP WHERE SEQNOTA = ?", {key}, 10.01},
+        {"SELECT PESOLIQUIDO FROM MVTRANSP WHERE SEQNOTA = ?", {key}, 12000.56},
+        {"SELECT PESOBRUTO FROM MVTRANSP WHERE SEQNOTA = ?", {key}, 30000.13},
+        {"SELECT QuantidadeTotal FROM GusaCustoVRC WHERE SEQNOTA = ?", {key}, 40.13},
+        {"SELECT Umidade FROM GusaCustoVRC WHERE SEQNOTA = ?", {key}, 5.56},
+        {"SELECT Densidade FROM GusaCustoVRC WHERE SEQNOTA = ?", {key}, 230.35},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.bo1(c.sql, c.values).toDouble(), c.expected) << c.sql;
+}
+
+TEST_P(PostingTest, TextsAreCutToTheirColumnsByCharacterWithControlCharactersAsBlanks) {
+    POSTING_FIXTURE(f);
+    // Codes of the settings that are not checked are written as they stand.
+    f.settings.setValue("Transportador", QString("TRANSPORTADORA ").repeated(20) + "FIM");
+    f.settings.setValue("Tic", "TÍQUETE LONGO");
+    // A sale: the customer's texts go whole, so they must still fit.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\xB3"); // one character, two UTF-16 units
+    f.addInvoice(1, "SC",
+                 {{"Natureza", "VEN"},
+                  {"Nom_produtor", QString("ÁRVORE\tVERDE D") + emoji + "O VALE"},
+                  {"End_produtor", "RUA\r\nDAS\x01" + QString("FLORES")},
+                  {"NOM_MOTORISTA", QString("JOSÉ DA SILVA") + QString(13, QChar('X')) + emoji + "YY"}},
+                 {{"CFOP", "5.101"}, {"Obs1", "LINHA\tUM"}});
+    const PostingResult r = f.post();
+    ASSERT_EQ(r.posted, 1) << f.messages.join("\n").toStdString();
+    const QString key = "CS011000001";
+    EXPECT_EQ(f.bo1("SELECT CODIGO FROM MVTRANSP WHERE SEQNOTA = ?", {key}).toString(), "TRANSP");
+    EXPECT_EQ(f.bo1("SELECT tic FROM MV WHERE Seq = ?", {key}).toString(), "TÍQU");
+    EXPECT_EQ(f.bo1("SELECT Nome FROM Clientes").toString(), "ÁRVORE VERDE D" + emoji + "O VALE");
+    // 15 characters: the tree is the fifteenth, whole.
+    EXPECT_EQ(f.bo1("SELECT NomeReduzido FROM Clientes").toString(), "ÁRVORE VERDE D" + emoji);
+    EXPECT_EQ(f.bo1("SELECT Endereco FROM Clientes").toString(), "RUA  DAS FLORES");
+    // 27 characters: the last one is the tree, not half of it.
+    EXPECT_EQ(f.bo1("SELECT NOME FROM MVTRANSP WHERE SEQNOTA = ?", {key}).toString(),
+              "JOSÉ DA SILVA" + QString(13, QChar('X')) + emoji);
+    EXPECT_TRUE(f.bo1("SELECT textoobserv FROM MV WHERE Seq = ?", {key}).toString().startsWith("LINHA UM"));
+}
+
+TEST_P(PostingTest, LinkedAccountsArePostedWithTheAccountsTheSettingsWindowAccepted) {
+    POSTING_FIXTURE(f);
+    exec(f.bo.direct(), "UPDATE Parametros SET ValorAlfa = ?", {"SIM"});
+    f.settings.setValue("FlagMetaConta", "S");
+    f.addInvoice(1);
+    f.addInvoice(2, "SC", {{"Natureza", "VEN"}}, {{"CFOP", "5.101"}});
+    const PostingResult r = f.post([](backoffice::TdtmCvPrincipal& module) {
+        ASSERT_TRUE(module.linkedAccountMode());
+        // As the window checks the fields when they are left.
+        EXPECT_EQ(module.checkSetting("PlanoContas", "PL1", "001"), "");
+        EXPECT_EQ(module.checkSetting("ContaFornec", "FORN", "001"), "");
+        EXPECT_EQ(module.checkSetting("ContaCliente", "CLI", "001"), "");
+    });
+    EXPECT_FALSE(r.stopped) << f.messages.join("\n").toStdString();
+    EXPECT_EQ(r.posted, 2);
+    EXPECT_EQ(f.bo1("SELECT SeqConta FROM MetaFornec WHERE Codigo = ?", {"000001"}).toInt(), 77);
+    EXPECT_EQ(f.bo1("SELECT SeqConta FROM MetaClientes WHERE Codigo = ?", {"000001"}).toInt(), 88);
+}
+
+TEST_P(PostingTest, AWrongPasswordNamesItsSettingsAndAPasswordWithASemicolonLogsIn) {
+    POSTING_FIXTURE(f);
+    if (GetParam() != kPostgresql) GTEST_SKIP() << "a SQLite file takes no login";
+    const QString name = "posting_test_login";
+    try {
+        backoffice::openBackOffice(f.settings.value("DnsRetaguarda"), f.settings.user, "errada;de}novo",
+                                   name);
+        ADD_FAILURE() << "a wrong password logged in";
+    } catch (const data::DataError& e) {
+        EXPECT_TRUE(e.message().contains("UsuarioRetaguarda")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("SenhaRetaguarda"));
+        EXPECT_FALSE(e.message().contains("errada"));
+        EXPECT_FALSE(e.message().contains("novo"));
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    const QString login = qEnvironmentVariable("BRASALIS_TEST_KORDA_LOGIN");
+    const QString password = qEnvironmentVariable("BRASALIS_TEST_KORDA_LOGIN_PASSWORD");
+    if (login.isEmpty()) GTEST_SKIP() << "BRASALIS_TEST_KORDA_LOGIN not set";
+    ASSERT_TRUE(password.contains(';'));
+    exec(f.bo.direct(), QString("GRANT ALL ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(login));
+    f.settings.user = login;
+    f.settings.password = password;
+    f.addInvoice(1);
+    EXPECT_EQ(f.post().posted, 1) << f.messages.join("\n").toStdString();
+}
+
 BRASALIS_INSTANTIATE_BACKENDS(PostingTest);
+
+TEST(BackOfficeConnection, AMissingSqliteFileIsReportedAsMissingAndNeverCreated) {
+    const QString driver = nfe::sqliteOdbcDriver();
+    if (driver.isEmpty()) GTEST_SKIP() << "SQLite ODBC driver not installed";
+    QTemporaryDir dir;
+    const QString inFolder = QDir(dir.path()).filePath("retaguarda.db");
+    const QString inMissingFolder = QDir(dir.path()).filePath("sem pasta/retaguarda.db");
+    const QString withSemicolon = QDir(dir.path()).filePath("a;b.db");
+    struct Case {
+        QString dataSource, path;
+    } cases[] = {
+        {nfe::sqliteOdbcConnection(inFolder), inFolder},
+        {"Driver=" + driver + ";DATABASE=" + inMissingFolder + ";Timeout=1000", inMissingFolder},
+        {"DRIVER={" + driver + "};Database={" + withSemicolon + "}", withSemicolon},
+    };
+    for (const Case& c : cases) {
+        try {
+            backoffice::openBackOffice(c.dataSource, "SYSDBA", "segredo", "posting_test_missing");
+            ADD_FAILURE() << "opened " << c.path.toStdString();
+        } catch (const data::DataError& e) {
+            EXPECT_TRUE(e.message().contains("não existe")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("init-db"));
+        }
+        QSqlDatabase::removeDatabase("posting_test_missing");
+        EXPECT_FALSE(QFileInfo::exists(c.path)) << c.path.toStdString();
+    }
+}
 
 TEST(PostingRules, NextCodeStepsTheLastCharacterOfItsClassThatGivesAFreeCode) {
     struct Case {

@@ -5,7 +5,9 @@
 #include "support/builders.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -89,6 +91,8 @@ TEST_P(PostCli, ARunKilledHalfWayIsCompletedByTheNextWithEveryInvoicePostedOnce)
 }
 
 TEST_P(PostCli, TwoPostingProgramsOnOneBackOfficeShareTheLogSequence) {
+    // On a SQLite back office one program's first note can still meet the other's write and fail after
+    // the bounded wait; the note is posted by the next run.
     if (GetParam() != kPostgresql) GTEST_SKIP() << "a SQLite back office takes one writer at a time";
     POSTING_FIXTURE(first);
     PostingFixture second(GetParam());
@@ -120,6 +124,91 @@ TEST_P(PostCli, TwoPostingProgramsOnOneBackOfficeShareTheLogSequence) {
               QString::number(2 * invoices).rightJustified(12, '0'));
     EXPECT_EQ(countRows(first.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
     EXPECT_EQ(countRows(second.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
+}
+
+TEST_P(PostCli, ARunKilledAfterACommitAndBeforeItsMarkIsCompletedByTheNext) {
+    POSTING_FIXTURE(f);
+    const int invoices = 4;
+    // The invoices' series is not the setting's.
+    for (int n = 1; n <= invoices; ++n)
+        f.addInvoice(n, "EF", {}, {{"Serie", "2"}});
+    f.writeIni();
+    // Another program holds the invoices, so the first mark waits after its note's commit.
+    QSqlDatabase holder = f.company.openConnection();
+    if (GetParam() == kSqlite) {
+        exec(holder, "BEGIN IMMEDIATE");
+    } else {
+        exec(holder, "BEGIN");
+        exec(holder, "LOCK TABLE nfe IN EXCLUSIVE MODE");
+    }
+    QProcess process;
+    process.start(cliProgram(), {"--home", f.home, "post"});
+    ASSERT_TRUE(process.waitForStarted());
+    QDeadlineTimer deadline(60000);
+    while (f.boCount("Diario") == 0 && process.state() == QProcess::Running && !deadline.hasExpired())
+        process.waitForFinished(20);
+    process.kill();
+    process.waitForFinished();
+    exec(holder, "ROLLBACK");
+    ASSERT_EQ(f.boCount("Diario"), 1) << process.readAllStandardOutput().toStdString();
+    ASSERT_FALSE(f.exportDate(1).isValid());
+
+    const CliRun again = runCli({"--home", f.home, "post"});
+    EXPECT_EQ(again.status, 0) << again.out.toStdString() << again.err.toStdString();
+    EXPECT_EQ(f.boCount("MV"), invoices);
+    EXPECT_EQ(f.boCount("Diario"), invoices);
+    EXPECT_EQ(countRows(f.company.db(), "nfe", "Dat_exportacao IS NULL"), 0);
+}
+
+TEST_P(PostCli, ASecondRunOfTheSameCompanyIsRefusedAtOnce) {
+    POSTING_FIXTURE(f);
+    f.addInvoice(1);
+    f.addInvoice(2);
+    f.writeIni();
+    CliRun second;
+    // The second program starts while the first writes its first note.
+    const backoffice::PostingResult r = f.post([&](backoffice::TdtmCvPrincipal& module) {
+        module.setBeforeStep([&](const QString& step) {
+            if (step == "GravaNota" && second.status == -1) second = runCli({"--home", f.home, "post"});
+        });
+    });
+    EXPECT_EQ(second.status, 1);
+    EXPECT_TRUE(
+        (second.out + second.err).contains("Outro programa está exportando as notas fiscais desta empresa"))
+        << second.out.toStdString() << second.err.toStdString();
+    EXPECT_EQ(r.posted, 2);
+    EXPECT_EQ(f.boCount("MV"), 2);
+    EXPECT_EQ(f.boCount("Diario"), 2);
+}
+
+TEST_P(PostCli, FailureFilesThatCannotBeWrittenAreReportedAndKeepTheirHistory) {
+    POSTING_FIXTURE(f);
+    f.addInvoice(1);
+    exec(f.bo.direct(), "INSERT INTO MVTRANSP (SEQNOTA, EMPRESA) VALUES (?, ?)", {"CE011000001", "001"});
+    f.writeIni();
+    // A history larger than the room left on the disk.
+    QByteArray keys, log;
+    for (int n = 0; n < 2000; ++n) {
+        keys += QString("CE01190%1\r\n").arg(n, 4, 10, QChar('0')).toLatin1();
+        log += QString("01/12/2026 08:00:00 CE01190%1 falha antiga\r\n").arg(n, 4, 10, QChar('0')).toLatin1();
+    }
+    for (const auto& [name, text] : {std::pair{"NotasRec.txt", keys}, std::pair{"ComCarvaoKorda.log", log}}) {
+        QFile file(QDir(f.home).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    // Files may grow to 16 KiB only: writes beyond fail as on a full disk.
+    QProcess process;
+    process.start("/bin/bash", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$@\"", "bash", cliProgram(),
+                                "--home", f.home, "post"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(out.contains("Não foi possível gravar " + QDir(f.home).filePath("NotasRec.txt")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("Não foi possível gravar " + QDir(f.home).filePath("ComCarvaoKorda.log")));
+    EXPECT_EQ(f.fileText("NotasRec.txt").toLatin1(), keys);
+    EXPECT_EQ(f.fileText("ComCarvaoKorda.log").toLatin1(), log);
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(PostCli);

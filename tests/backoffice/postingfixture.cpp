@@ -191,13 +191,15 @@ void PostingFixture::addReceipt(int nroNfe, const QVariantMap& values) {
 }
 
 backoffice::PostingResult
-PostingFixture::post(const std::function<void(backoffice::TdtmCvPrincipal&)>& prepare) {
+PostingFixture::post(const std::function<void(backoffice::TdtmCvPrincipal&)>& prepare,
+                     QSqlDatabase companyDb) {
     const QString name = QString("posting_test_bo_%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     backoffice::PostingResult result;
     {
         QSqlDatabase odbc = backoffice::openBackOffice(settings.value("DnsRetaguarda"), settings.user,
                                                        settings.password, name);
-        backoffice::TdtmCvPrincipal module(company.db(), odbc, settings, home, clock);
+        backoffice::TdtmCvPrincipal module(companyDb.isValid() ? companyDb : company.db(), odbc, settings,
+                                           home, clock);
         module.determineLinkedAccountMode();
         if (prepare) prepare(module);
         result = module.ExportaNotas();

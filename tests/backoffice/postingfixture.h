@@ -47,8 +47,10 @@ class PostingFixture {
     void addReceipt(int nroNfe, const QVariantMap& values = {});
 
     backoffice::IntegrationSettings settings; // the company's current settings
-    // Runs the posting over a new ODBC connection and closes it.
-    backoffice::PostingResult post(const std::function<void(backoffice::TdtmCvPrincipal&)>& prepare = {});
+    // Runs the posting over a new ODBC connection and closes it; `companyDb` replaces the company's
+    // own connection when given.
+    backoffice::PostingResult post(const std::function<void(backoffice::TdtmCvPrincipal&)>& prepare = {},
+                                   QSqlDatabase companyDb = {});
     QStringList messages;
 
     // Carvao.INI in the installation folder: the company, its login and its integration settings.
