@@ -11,6 +11,11 @@ class Dialogs {
     virtual void warning(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
     virtual bool question(const QString& text) = 0; // Yes/No; true for Yes
+    // The same question under a caption of its own (empty: the usual one).
+    virtual bool question(const QString& text, const QString& caption) {
+        Q_UNUSED(caption);
+        return question(text);
+    }
     virtual QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;
     virtual QString saveFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;
     // A save whose type matters (an export): chosenFilter receives the filter the user left chosen,
