@@ -83,7 +83,7 @@ platform::ProcessOutcome FakeProcessRunner::runWatched(const QString& program, c
                                                        const QString& workingDir,
                                                        const platform::WaitOptions& options) {
     waits.append(options);
-    if (!onWatch) return ProcessRunner::runWatched(program, args, workingDir, options);
+    if (!onWatch) return platform::ProcessRunner::runWatched(program, args, workingDir, options);
     calls.append({program, args, workingDir});
     return onWatch(calls.last());
 }
