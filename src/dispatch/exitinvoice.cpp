@@ -4,6 +4,7 @@
 #include "common/currency.h"
 #include "common/error.h"
 #include "common/funcoes.h"
+#include "common/invoicerules.h"
 #include "data/database.h"
 
 #include <QSqlQuery>
@@ -120,7 +121,13 @@ void ExitInvoice::computeWithholding() {
                                                " ORDER BY Dat_referencia DESC LIMIT 1");
     if (exit().field("TIPO_PESS_PRODUTOR").asString() != QLatin1String("F")) return;
     const double fis = rate.next() ? rate.value(1).toDouble() : 0.0;
-    nf.setValue("Vlr_inss", nf.field("Qtd_m3").asFloat() * nf.field("Vlr_m3").asFloat() * fis / 100.0);
+    using common::Currency;
+    using common::Rounding;
+    const Currency goods =
+        Currency::fromDouble(nf.field("Qtd_m3").asFloat(), Rounding::HalfEven)
+            .multipliedBy(Currency::fromDouble(nf.field("Vlr_m3").asFloat(), Rounding::HalfEven),
+                          Rounding::HalfEven);
+    nf.setValue("Vlr_inss", common::socialSecurityWithholding(goods, fis).toDouble());
 }
 
 void ExitInvoice::computeTotal() {
@@ -148,6 +155,18 @@ void ExitInvoice::computeForestTax() {
                                 {exit().field("DES_CLASSE").asString()});
     const double taxa = rate.next() ? rate.value(0).toDouble() : 0.0;
     nf.setValue("Vlr_tx_florestal", keepFourDecimals(nf.field("Qtd_m3").asFloat() * taxa));
+}
+
+QString ExitInvoice::computeForIssue() {
+    Dataset& nf = invoices();
+    if (!nf.isEditing()) nf.edit();
+    computeForestTax();
+    computeWithholding();
+    computeTotal();
+    computeIcms();
+    if (nf.field("Vlr_total").isNull() || nf.field("Vlr_total").asFloat() <= 0)
+        return common::kEmptyTotal.arg(QStringLiteral("Total"));
+    return {};
 }
 
 bool ExitInvoice::cfopAllowed(const QString& cfop) const {

@@ -48,6 +48,9 @@ class ExitInvoice {
     void computeIcms();
     // Vlr_tx_florestal from the forest tax of the exit's class (issuing).
     void computeForestTax();
+    // Issuing: the forest tax, withholding, total and ICMS again from the fields as they are now, whichever
+    // fields were visited. Returns the refusal of an invoice whose total is empty or zero.
+    QString computeForIssue();
     bool cfopAllowed(const QString& cfop) const;
     // Deletes the invoice (abandons it when new) and the exit's other invoice that then becomes current.
     void cancelInvoice();

@@ -188,7 +188,15 @@ void TFNFiscalSaida::issue() {
     Dataset& nf = m_invoice.invoices();
     if (!nf.isOpen() || nf.isEmpty()) return;
     if (!m_dialogs.question(kConfirmIssue)) return;
-    if (!guard([&] { m_invoice.computeForestTax(); })) return;
+    QString refusal;
+    if (!guard([&] { refusal = m_invoice.computeForIssue(); })) return;
+    refreshFields();
+    if (!refusal.isEmpty()) {
+        m_dialogs.warning(refusal);
+        QWidget* total = binding("Vlr_total")->widget();
+        if (total->isEnabled()) forms::FocusFlow::focusQuietly(total);
+        return;
+    }
     const QString cfop = nf.field("CFOP").asString().trimmed();
     if (!m_invoice.cfopAllowed(cfop)) {
         m_dialogs.warning(kInvalidCfop);

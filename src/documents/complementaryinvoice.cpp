@@ -2,6 +2,7 @@
 
 #include "common/currency.h"
 #include "common/displaymask.h"
+#include "common/invoicerules.h"
 #include "data/database.h"
 #include "documents/printedform.h"
 
@@ -34,8 +35,7 @@ double cents(Currency value) {
 } // namespace
 
 double complementWithholding(double amount, double rate) {
-    return cents(
-        money(amount).multipliedBy(money(rate), Rounding::HalfEven).dividedBy(100, Rounding::HalfEven));
+    return common::socialSecurityWithholding(money(amount), rate).toDouble();
 }
 
 double complementTotal(double amount, double withholding) {
@@ -48,6 +48,28 @@ std::optional<IcmsValues> complementIcms(const QString& modeloNf, double total) 
         return IcmsValues{total, money(total).multipliedBy(money(0.12), Rounding::HalfEven).toDouble()};
     if (model == QLatin1String("Montelavra")) return IcmsValues{0, 0};
     return std::nullopt;
+}
+
+QString computeComplementForIssue(data::Dataset& invoice, data::Dataset& entry, double socialSecurityRate,
+                                  const QString& modeloNf) {
+    if (!invoice.isEditing()) invoice.edit();
+    const QString kind = invoice.field("TIPO_COMPLEMENTO_NFE").asString().trimmed();
+    if (kind != QLatin1String("N")) {
+        const double amount = invoice.field("Vlr_m3").asFloat();
+        if (entry.field("TIPO_PESS_PRODUTOR").asString().trimmed() == QLatin1String("F"))
+            invoice.setValue("Vlr_inss", complementWithholding(amount, socialSecurityRate));
+        invoice.setValue("Vlr_total", complementTotal(amount, invoice.field("Vlr_inss").asFloat()));
+        if (entry.field("VLR_ICMS_AVULSA").asFloat() > 0 &&
+            entry.field("Cod_uf_produtor").asString().trimmed() != QLatin1String("MG"))
+            if (const auto icms = complementIcms(modeloNf, invoice.field("Vlr_total").asFloat())) {
+                invoice.setValue("Vr_base_iocms", icms->base);
+                invoice.setValue("Vlr_icms", icms->icms);
+            }
+    }
+    if (kind != QLatin1String("I") &&
+        (invoice.field("Vlr_total").isNull() || invoice.field("Vlr_total").asFloat() <= 0))
+        return common::kEmptyTotal.arg(QStringLiteral("Vr. Total"));
+    return {};
 }
 
 double classForestTax(const QSqlDatabase& db, const QString& desClasse) {

@@ -26,7 +26,7 @@ int nextInvoiceNumber(const QSqlDatabase& db, const QString& series);
 // per_seg_social_fis of the first income-tax row; 0 without one.
 double personSocialSecurityRate(const QSqlDatabase& db);
 
-// Vlr_m3 × rate ÷ 100 and Vlr_m3 − withholding, each rounded to cents.
+// Vlr_m3 × rate ÷ 100 (the withholding of every invoice) and Vlr_m3 − withholding, rounded to cents.
 double complementWithholding(double amount, double rate);
 double complementTotal(double amount, double withholding);
 
@@ -38,6 +38,12 @@ struct IcmsValues {
     double icms = 0;
 };
 std::optional<IcmsValues> complementIcms(const QString& modeloNf, double total);
+
+// Issuing a complement: its withholding (persons), total and ICMS (by the model) again from the fields as
+// they are now, whichever fields were visited; the entry's own invoice shown here keeps its values. Returns
+// the refusal of an invoice whose total is empty or zero (a tax complement, kind "I", may have none).
+QString computeComplementForIssue(data::Dataset& invoice, data::Dataset& entry, double socialSecurityRate,
+                                  const QString& modeloNf);
 
 // Forest tax, CFOP and ICMS set on the invoice row before it is issued; true when an ICMS typed for an
 // "MG" producer was zeroed (the caller shows kMgIcmsZeroed).

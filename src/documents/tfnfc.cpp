@@ -241,11 +241,20 @@ void TFNFC::emitir() {
     data::Dataset& entry = m_context.dm.Ent_carvao();
     const QSqlDatabase db = m_context.dm.database();
     bool zeroed = false;
+    QString refusal;
     if (!guard([&] {
-            zeroed = prepareComplementForIssue(m_table, entry,
-                                               classForestTax(db, entry.field("DES_CLASSE").asString()));
+            refusal = computeComplementForIssue(m_table, entry, personSocialSecurityRate(db), modeloNf());
+            if (refusal.isEmpty())
+                zeroed = prepareComplementForIssue(m_table, entry,
+                                                   classForestTax(db, entry.field("DES_CLASSE").asString()));
         }))
         return;
+    if (!refusal.isEmpty()) {
+        m_dialogs.warning(refusal);
+        QWidget* total = binding("Vlr_total")->widget();
+        if (total->isEnabled()) forms::FocusFlow::focusQuietly(total);
+        return;
+    }
     if (zeroed) m_dialogs.warning(kMgIcmsZeroed);
     const int number = m_table.field("Nro_nfe").asInteger();
 

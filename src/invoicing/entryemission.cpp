@@ -85,24 +85,25 @@ void EntryEmission::electronic() {
     platform::Dialogs& dialogs = m_context.services.dialogs;
     ProgressScope progress(m_progress);
     progress.step(0);
-    if (!hasInvoiceRow(m_context.dm.database(), invoice)) {
-        dialogs.warning(kInvoiceRowMissing);
-        return;
-    }
+    // The window stays open on a failure, so the invoice can be issued again once mended.
+    if (!hasInvoiceRow(m_context.dm.database(), invoice)) throw common::Error(kInvoiceRowMissing);
     progress.step(1);
 
     const QStringList texts = emissionStatusTexts();
     const QString folder = QDir(m_programs.installDir).filePath(QStringLiteral("nfe/Entrada"));
     // Each file's text before it is written; the financial and lot files share the fifth.
-    const QString key = m_writer(invoice, folder, [&](int step, const QString&) {
-        if (step < 1) return;
-        progress.step(std::min(step, kSteps));
-        progress.status(texts.at(std::min(step, 5) - 1));
-    });
+    EmitterHandoff handoff(m_context.dm.database(), m_programs, m_context.services.processes, dialogs);
+    const QString key = m_writer(
+        invoice, folder,
+        [&](int step, const QString&) {
+            if (step < 1) return;
+            progress.step(std::min(step, kSteps));
+            progress.status(texts.at(std::min(step, 5) - 1));
+        },
+        [&](const QString& key) { handoff.claimKey(key, invoice); });
     progress.step(kSteps);
     progress.status(texts.last());
 
-    EmitterHandoff handoff(m_context.dm.database(), m_programs, m_context.services.processes, dialogs);
     const QString status = handoff.emitInvoice(key, invoice);
     progress.status({});
     if (status == QLatin1String("0")) dialogs.information(kEmitted);

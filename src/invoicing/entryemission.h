@@ -23,10 +23,12 @@ class EmissionProgress {
 QStringList emissionStatusTexts();
 
 // Writes the six interchange files of one invoice into the folder, reporting each step (1 to 6) with its
-// status text; returns the invoice key that names them. Throws common::Error.
+// status text; returns the invoice key that names them. claim is told the key before any file is written
+// (it throws to stop the writing). Throws common::Error.
 using StepReport = std::function<void(int step, const QString& status)>;
-using InterchangeWriter =
-    std::function<QString(const InvoiceNumber& invoice, const QString& folder, const StepReport& report)>;
+using KeyClaim = std::function<void(const QString& key)>;
+using InterchangeWriter = std::function<QString(const InvoiceNumber& invoice, const QString& folder,
+                                                const StepReport& report, const KeyClaim& claim)>;
 
 // The writer of the NFe module for the context's company.
 InterchangeWriter interchangeWriter(const shell::AppContext& context);

@@ -1,5 +1,6 @@
 #include "invoicing/entryinvoice.h"
 
+#include "common/invoicerules.h"
 #include "data/database.h"
 #include "data/sql.h"
 #include "data/unitofwork.h"
@@ -38,13 +39,6 @@ bool cfopAllowed(const QString& cfop, const QString& producerState, const QStrin
 Currency invoiceAmount(double quantity, double pricePerM3) {
     return fourDecimals(quantity)
         .multipliedBy(fourDecimals(pricePerM3), Rounding::HalfEven)
-        .roundTo(2, Rounding::HalfEven);
-}
-
-Currency withholding(double ratePercent, Currency amount) {
-    return fourDecimals(ratePercent)
-        .multipliedBy(amount, Rounding::HalfEven)
-        .dividedBy(100, Rounding::HalfEven)
         .roundTo(2, Rounding::HalfEven);
 }
 
@@ -158,7 +152,7 @@ double EntryInvoice::socialSecurityRate() const {
 void EntryInvoice::computeWithholding() {
     Dataset& nfe = invoices();
     if (!nfe.isEditing() || producerType() != QLatin1String("F")) return;
-    nfe.setValue("Vlr_inss", withholding(socialSecurityRate(), amount()).toDouble());
+    nfe.setValue("Vlr_inss", common::socialSecurityWithholding(amount(), socialSecurityRate()).toDouble());
 }
 
 void EntryInvoice::computeTotal() {
@@ -223,6 +217,18 @@ void EntryInvoice::computeForestTax() {
     nfe.setValue("Vlr_tx_florestal", fourDecimals(nfe.field("Qtd_m3").asFloat())
                                          .multipliedBy(fourDecimals(rate), Rounding::HalfEven)
                                          .toDouble());
+}
+
+QString EntryInvoice::computeForIssue() {
+    Dataset& nfe = invoices();
+    if (!nfe.isEditing()) nfe.edit();
+    computeForestTax();
+    computeWithholding();
+    computeTotal();
+    computeIcms();
+    if (nfe.field("Vlr_total").isNull() || nfe.field("Vlr_total").asFloat() <= 0)
+        return common::kEmptyTotal.arg(QStringLiteral("Total"));
+    return {};
 }
 
 void EntryInvoice::post() {

@@ -26,8 +26,6 @@ bool cfopAllowed(const QString& cfop, const QString& producerState, const QStrin
 
 // Quantity times price, both taken to four decimals, rounded to cents.
 common::Currency invoiceAmount(double quantity, double pricePerM3);
-// The withholding of a person: rate (percent) of the amount, rounded to cents.
-common::Currency withholding(double ratePercent, common::Currency amount);
 // ICMS of an out-of-state producer with a stand-alone invoice: 12 % of the smaller of that invoice's
 // value and the amount; the base and the tax, to four decimals.
 struct Icms {
@@ -84,6 +82,9 @@ class EntryInvoice {
 
     bool cfopAllowed(const QString& cfop);
     void computeForestTax();
+    // Issuing: the forest tax, the withholding, the total and the ICMS again from the fields as they are
+    // now, whichever fields were visited. Returns the refusal of an invoice whose total is empty or zero.
+    QString computeForIssue();
     // Posts the invoice (the issuing's last step before the emission).
     void post();
 

@@ -351,6 +351,8 @@ void TFNFiscal::guideLeft() {
 void TFNFiscal::includeGuide() {
     if (!m_prepared) return;
     if (!forms::Binding::commitFocused(this)) return;
+    // Only a guide that window registers now replaces the one in the field.
+    m_context.dm.setNroUltimaGuia(0);
     QPointer<QWidget> window;
     guard([&] {
         if (const shell::WindowRegistry::Factory factory =
@@ -361,20 +363,30 @@ void TFNFiscal::includeGuide() {
     window->setWindowModality(Qt::ApplicationModal);
     shell::execModal(*window);
     delete window.data();
-    // The guide that window last registered; its checks run when the field is left.
-    guard([this] { m_invoice.invoices().setValue("Nro_guia", m_context.dm.nroUltimaGuia()); });
+    // The guide that window registered, if any; closed without one, the guide typed before stays. Its
+    // checks run when the field is left.
+    if (m_context.dm.nroUltimaGuia() != 0)
+        guard([this] { m_invoice.invoices().setValue("Nro_guia", m_context.dm.nroUltimaGuia()); });
+    binding("Nro_guia")->refresh();
+    std::optional<Guide> guide;
+    const qint64 number = m_invoice.invoices().field("Nro_guia").value().toLongLong();
+    if (number != 0) guard([&] { guide = m_invoice.findGuide(number); });
+    showGuide(guide);
     forms::FocusFlow::focusQuietly(binding("Nro_guia")->widget());
 }
 
 void TFNFiscal::issue() {
     if (!m_prepared) return;
     if (!forms::Binding::commitFocused(this)) return;
-    Dataset& nfe = m_invoice.invoices();
-    if (!guard([&] {
-            if (!nfe.isEditing()) nfe.edit();
-            m_invoice.computeForestTax();
-        }))
+    QString refusal;
+    if (!guard([&] { refusal = m_invoice.computeForIssue(); })) return;
+    refreshAll();
+    if (!refusal.isEmpty()) {
+        m_dialogs.warning(refusal);
+        QWidget* total = binding("Vlr_total")->widget();
+        if (total->isEnabled()) forms::FocusFlow::focusQuietly(total);
         return;
+    }
     const QString cfop = binding("CFOP")->edit()->text().trimmed();
     if (!m_invoice.cfopAllowed(cfop)) {
         m_dialogs.warning(kInvalidCfop);

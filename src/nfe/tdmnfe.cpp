@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace brasalis::nfe {
 
@@ -104,19 +105,21 @@ QHash<QString, Product> readProducts(const QSqlDatabase& db) {
 }
 
 // The six files of a run, each written beside its final name and renamed only when all are complete.
+// Each is begun when its step comes, so the step's status text is up while that file is written.
 class FileSet {
   public:
-    FileSet(const QString& folder, const QString& key) {
+    FileSet(const QString& folder, const QString& key) : m_folder(folder), m_key(key.trimmed()) {
         if (!QDir().mkpath(folder))
             throw common::Error(
                 QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(folder)));
-        for (size_t i = 0; i < kPrefixes.size(); ++i) {
-            m_files[i] = std::make_unique<QSaveFile>(QDir(folder).filePath(kPrefixes[i] + key.trimmed()));
-            if (!m_files[i]->open(QIODevice::WriteOnly))
-                throw common::Error(
-                    QStringLiteral("Não foi possível criar o arquivo %1:\n%2")
-                        .arg(QDir::toNativeSeparators(m_files[i]->fileName()), m_files[i]->errorString()));
-        }
+    }
+
+    void begin(size_t file) {
+        m_files[file] = std::make_unique<QSaveFile>(QDir(m_folder).filePath(kPrefixes[file] + m_key));
+        if (!m_files[file]->open(QIODevice::WriteOnly))
+            throw common::Error(
+                QStringLiteral("Não foi possível criar o arquivo %1:\n%2")
+                    .arg(QDir::toNativeSeparators(m_files[file]->fileName()), m_files[file]->errorString()));
     }
 
     void write(size_t file, const QString& record) {
@@ -125,11 +128,9 @@ class FileSet {
         if (m_files[file]->write(bytes) != bytes.size()) fail(file);
     }
 
-    QStringList commit(const StepProgress& progress) {
+    QStringList commit() {
         QStringList paths;
         for (size_t i = 0; i < m_files.size(); ++i) {
-            // Step 1 was told when the rows started; the others as their files are put in place.
-            if (progress && i > 0) progress(int(i) + 1, kStatusTexts[i]);
             if (!m_files[i]->commit()) {
                 // Never a partial set under the run's names: the emitter would take it for an invoice.
                 for (const QString& done : paths)
@@ -147,7 +148,15 @@ class FileSet {
             QStringLiteral("Não foi possível gravar o arquivo %1:\n%2")
                 .arg(QDir::toNativeSeparators(m_files[file]->fileName()), m_files[file]->errorString()));
     }
+    QString m_folder, m_key;
     std::array<std::unique_ptr<QSaveFile>, 6> m_files;
+};
+
+// A selected row with the texts and codes computed for it once, for every file.
+struct PreparedRow {
+    InvoiceRow row;
+    RowContext rc;
+    PreparedRow(InvoiceRow r, const RunState& run) : row(std::move(r)), rc{row, run} {}
 };
 
 } // namespace
@@ -198,7 +207,7 @@ RunResult Tdmnfe::writeFiles(const RowSelection& selection, const QString& folde
     QSqlQuery q = data::exec(d->db, sql, selection.values, true);
 
     RunResult result;
-    std::optional<FileSet> files;
+    std::vector<std::unique_ptr<PreparedRow>> rows;
     InvoiceRow row;
     while (q.next()) {
         for (size_t i = 0; i < row.values.size(); ++i)
@@ -208,52 +217,79 @@ RunResult Tdmnfe::writeFiles(const RowSelection& selection, const QString& folde
             row.values[size_t(c)] = row.date(c);
         if (selection.complementary) presentAsComplement(row);
         if (selection.accept && !selection.accept(row)) continue;
-        if (!files) {
+        if (rows.empty()) {
             run.runFato = row.text(Col::FATO).trimmed();
             result.key = MakeInvoiceKey(run.runFato, run.settings.filial, run.settings.serie,
                                         row.integer(Col::NRO_NFE));
-            files.emplace(folder, result.key);
-            if (progress) progress(1, kStatusTexts[0]);
         }
+        auto& p = *rows.emplace_back(std::make_unique<PreparedRow>(row, run));
+        RowContext& rc = p.rc;
         const bool sale = run.runFato == QLatin1String("SC");
-        RowContext rc{row, run};
         rc.key =
-            MakeInvoiceKey(run.runFato, run.settings.filial, run.settings.serie, row.integer(Col::NRO_NFE));
+            MakeInvoiceKey(run.runFato, run.settings.filial, run.settings.serie, p.row.integer(Col::NRO_NFE));
         computeRowTexts(rc);
-        rc.product = products.value(row.text(Col::COD_PRODUTO).trimmed());
-        rc.counterpart = d->backOffice.counterpartCode(sale, withoutFirstDot(row.text(Col::CIC_PRODUTOR)),
-                                                       row.text(Col::INSC_EST_PRODUTOR));
-
-        files->write(0, writeRecord(movementLayout(), rc));
-        files->write(1, writeRecord(itemsLayout(), rc));
-        files->write(2, writeRecord(taxesLayout(), icmsLine(rc)));
-        TaxLine ipi{rc, QStringLiteral("IPI")};
-        ipi.base = rc.operationValue;
-        ipi.situation = QStringLiteral("002");
-        files->write(2, writeRecord(taxesLayout(), ipi));
-        if (row.text(Col::TIPO_PESS_PRODUTOR).trimmed() == QLatin1String("J")) {
-            files->write(2, writeRecord(taxesLayout(),
-                                        pisCofinsLine(rc, QStringLiteral("PIS"), run.settings.aliquotaPis)));
-            files->write(2, writeRecord(taxesLayout(), pisCofinsLine(rc, QStringLiteral("COF"),
-                                                                     run.settings.aliquotaCofins)));
-        }
-        if (row.number(Col::VLR_INSS) > 0) files->write(3, writeRecord(deductionsLayout(), rc));
-        if (run.runFato == QLatin1String("EF")) files->write(4, writeRecord(financialLayout(), rc));
-        ++result.invoices;
+        rc.product = products.value(p.row.text(Col::COD_PRODUTO).trimmed());
+        rc.counterpart = d->backOffice.counterpartCode(sale, withoutFirstDot(p.row.text(Col::CIC_PRODUTOR)),
+                                                       p.row.text(Col::INSC_EST_PRODUTOR));
     }
-    if (!files) return result;
-    result.files = files->commit(progress);
+    q.finish();
+    if (rows.empty()) return result;
+    if (selection.beforeFiles) selection.beforeFiles(result.key);
+
+    // One file after the other, as the emitter's files have always been written.
+    FileSet files(folder, result.key);
+    for (size_t file = 0; file < kPrefixes.size(); ++file) {
+        if (progress) progress(int(file) + 1, kStatusTexts[file]);
+        files.begin(file);
+        for (const auto& p : rows) {
+            const RowContext& rc = p->rc;
+            switch (file) {
+            case 0:
+                files.write(0, writeRecord(movementLayout(), rc));
+                break;
+            case 1:
+                files.write(1, writeRecord(itemsLayout(), rc));
+                break;
+            case 2: {
+                files.write(2, writeRecord(taxesLayout(), icmsLine(rc)));
+                TaxLine ipi{rc, QStringLiteral("IPI")};
+                ipi.base = rc.operationValue;
+                ipi.situation = QStringLiteral("002");
+                files.write(2, writeRecord(taxesLayout(), ipi));
+                if (p->row.text(Col::TIPO_PESS_PRODUTOR).trimmed() == QLatin1String("J")) {
+                    files.write(2, writeRecord(taxesLayout(), pisCofinsLine(rc, QStringLiteral("PIS"),
+                                                                            run.settings.aliquotaPis)));
+                    files.write(2, writeRecord(taxesLayout(), pisCofinsLine(rc, QStringLiteral("COF"),
+                                                                            run.settings.aliquotaCofins)));
+                }
+                break;
+            }
+            case 3:
+                if (p->row.number(Col::VLR_INSS) > 0) files.write(3, writeRecord(deductionsLayout(), rc));
+                break;
+            case 4:
+                if (run.runFato == QLatin1String("EF")) files.write(4, writeRecord(financialLayout(), rc));
+                break;
+            default:
+                break; // the lot file has no records of its own
+            }
+        }
+    }
+    result.invoices = qint64(rows.size());
+    result.files = files.commit();
     return result;
 }
 
 QString writeInvoiceFiles(const QSqlDatabase& db, const NfeSettings& settings, const InvoiceRef& invoice,
-                          const QString& folder, const QString& operationCode, const StepProgress& progress) {
+                          const QString& folder, const QString& operationCode, const StepProgress& progress,
+                          const std::function<void(const QString& key)>& beforeFiles) {
     Tdmnfe module(db, settings);
     module.setOperationCode(operationCode);
     RowSelection selection;
     selection.conditions = QStringLiteral("AND NFE.Nro_nfe = ? AND COALESCE(NFE.Serie, '') = ?");
     selection.values = {invoice.nroNfe, invoice.serie};
     selection.complementary = invoice.complementary;
+    selection.beforeFiles = beforeFiles;
     const RunResult result = module.writeFiles(selection, folder, progress);
     if (result.invoices == 0)
         throw common::Error(

@@ -23,6 +23,8 @@ struct RowSelection {
     bool complementary = false;
     // Rows kept, when set (a condition the databases cannot state alike); the others are skipped.
     std::function<bool(const InvoiceRow&)> accept{};
+    // Told the run's key once the rows are read, before any file is written; may throw to stop the run.
+    std::function<void(const QString& key)> beforeFiles{};
 };
 
 // The status texts of the six steps, in order, as a run goes through them (step 1 to 6).
@@ -49,8 +51,9 @@ class Tdmnfe {
     QString backOfficeOnline() const;
 
     // Writes the six files of the selected rows into the folder (created when missing), ordered by
-    // invoice number; the first row decides the movement kind and the key of the whole run. Each file is
-    // written to a temporary file and renamed when complete. Throws common::Error (Portuguese) on failure.
+    // invoice number; the first row decides the movement kind and the key of the whole run. The rows are
+    // read first; then each file is written in turn, its step told before it, to a temporary file, and
+    // all are renamed when all are complete. Throws common::Error (Portuguese) on failure.
     RunResult writeFiles(const RowSelection& selection, const QString& folder,
                          const StepProgress& progress = {});
 
@@ -72,6 +75,7 @@ struct InvoiceRef {
 // with a Portuguese message when the invoice is not found or a file cannot be written.
 QString writeInvoiceFiles(const QSqlDatabase& db, const NfeSettings& settings, const InvoiceRef& invoice,
                           const QString& folder, const QString& operationCode = QStringLiteral("PR"),
-                          const StepProgress& progress = {});
+                          const StepProgress& progress = {},
+                          const std::function<void(const QString& key)>& beforeFiles = {});
 
 } // namespace brasalis::nfe

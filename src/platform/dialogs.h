@@ -11,6 +11,11 @@ class Dialogs {
     virtual void warning(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
     virtual bool question(const QString& text) = 0; // Yes/No; true for Yes
+    // The same question under a caption of its own (empty: the usual one).
+    virtual bool question(const QString& text, const QString& caption) {
+        Q_UNUSED(caption);
+        return question(text);
+    }
     // dir: a full path opens there; a bare file name, or nothing, opens in the user's own folder (the
     // last one a file was chosen in, else the documents folder) with that name offered.
     virtual QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) = 0;

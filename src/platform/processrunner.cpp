@@ -1,10 +1,20 @@
 #include "platform/processrunner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <memory>
 
 namespace brasalis::platform {
 
@@ -12,10 +22,11 @@ namespace {
 
 // While an external program runs the windows keep painting, but what the user types or clicks is
 // dropped: a click on the button that started the program must not start it again, nor change the
-// row the program is working on. A busy cursor says why nothing answers.
+// row the program is working on. A busy cursor says why nothing answers. Only the wait box, when there
+// is one, still takes input: its "Cancelar" is the way out of a program that never ends.
 class InputExclusion : public QObject {
   public:
-    InputExclusion() {
+    explicit InputExclusion(QWidget* allowed = nullptr) : m_allowed(allowed) {
         QCoreApplication::instance()->installEventFilter(this);
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
@@ -52,17 +63,54 @@ class InputExclusion : public QObject {
     }
 
   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (!isUserInput(*event)) return false;
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!isUserInput(*event) || isAllowed(receiver)) return false;
         event->ignore();
         return true;
     }
 
   private:
+    bool isAllowed(QObject* receiver) const {
+        if (!m_allowed) return false;
+        if (auto* window = qobject_cast<QWindow*>(receiver)) return window == m_allowed->windowHandle();
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        return widget && (widget == m_allowed || m_allowed->isAncestorOf(widget));
+    }
+
+    QPointer<QWidget> m_allowed;
     bool m_cursor = false;
 };
 
+// The box shown while a watched program runs; closing it is cancelling.
+std::unique_ptr<QDialog> waitBox(const WaitOptions& options, bool& cancelled) {
+    auto box = std::make_unique<QDialog>(QApplication::activeWindow(), Qt::Dialog);
+    box->setObjectName(QStringLiteral("EsperaPrograma"));
+    box->setWindowTitle(options.title);
+    box->setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(box.get());
+    auto* text = new QLabel(options.text, box.get());
+    text->setObjectName(QStringLiteral("Texto"));
+    layout->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(kCancelWait, box.get());
+    cancel->setObjectName(QStringLiteral("Cancelar"));
+    cancel->setDefault(true);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, box.get(), &QDialog::reject);
+    QObject::connect(box.get(), &QDialog::rejected, box.get(), [&cancelled] { cancelled = true; });
+    return box;
+}
+
 } // namespace
+
+ProcessOutcome ProcessRunner::runWatched(const QString& program, const QStringList& args,
+                                         const QString& workingDir, const WaitOptions&) {
+    const int code = run(program, args, workingDir);
+    if (code < 0) return {ProcessOutcome::End::NotStarted, code};
+    return {ProcessOutcome::End::Exited, code};
+}
 
 int QtProcessRunner::run(const QString& program, const QStringList& args, const QString& workingDir) {
     QProcess process;
@@ -80,6 +128,45 @@ int QtProcessRunner::run(const QString& program, const QStringList& args, const 
     }
     if (process.exitStatus() != QProcess::NormalExit) return -1;
     return process.exitCode();
+}
+
+} // namespace brasalis::platform
+
+namespace brasalis::platform {
+
+ProcessOutcome QtProcessRunner::runWatched(const QString& program, const QStringList& args,
+                                           const QString& workingDir, const WaitOptions& options) {
+    using End = ProcessOutcome::End;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted()) return {End::NotStarted, -1};
+
+    bool cancelled = false;
+    std::unique_ptr<QDialog> box;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        box = waitBox(options, cancelled);
+        box->show();
+    }
+    InputExclusion exclusion(box.get());
+    const QDeadlineTimer deadline = options.timeoutSeconds > 0
+                                        ? QDeadlineTimer(qint64(options.timeoutSeconds) * 1000)
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    while (process.state() != QProcess::NotRunning) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (process.waitForFinished(50)) break;
+        if (cancelled || deadline.hasExpired()) {
+            // A program left running would still write its answer for an emission given up.
+            process.kill();
+            process.waitForFinished(-1);
+            return {cancelled ? End::Cancelled : End::TimedOut, -1};
+        }
+    }
+    if (process.exitStatus() != QProcess::NormalExit) return {End::Crashed, -1};
+    return {End::Exited, process.exitCode()};
 }
 
 } // namespace brasalis::platform

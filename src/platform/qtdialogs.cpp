@@ -93,8 +93,12 @@ void QtDialogs::error(const QString& text) {
 }
 
 bool QtDialogs::question(const QString& text) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"), text, QMessageBox::NoButton,
-                    parentWidget());
+    return question(text, QString());
+}
+
+bool QtDialogs::question(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? QStringLiteral("Confirmação") : caption, text,
+                    QMessageBox::NoButton, parentWidget());
     QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

@@ -16,6 +16,7 @@ class QtDialogs : public Dialogs {
     void warning(const QString& text) override;
     void error(const QString& text) override;
     bool question(const QString& text) override;
+    bool question(const QString& text, const QString& caption) override;
     QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) override;
     QString saveFileName(const QString& caption, const QString& filter, const QString& dir = {}) override;
     QString saveFileName(const QString& caption, const QString& filter, QString* chosenFilter,

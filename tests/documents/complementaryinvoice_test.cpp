@@ -3,6 +3,7 @@
 #include "documentfixture.h"
 #include "documents/complementaryinvoice.h"
 #include "documents/tfnfc.h"
+#include "invoicing/entryemission.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,6 +244,43 @@ TEST_P(TFNFCTest, ComplementIsAddedComputedAndPrinted) {
     EXPECT_TRUE(printer.jobs[0].lines[41].endsWith("977,00"));
 }
 
+// Issuing straight after the amount, the withholding and total fields never visited: they come from the
+// fields as they are then; a complement without a total is refused naming the field.
+TEST_P(TFNFCTest, IssuingComputesFromTheFieldsAsTheyAre) {
+    struct Case {
+        const char* name;
+        QString amount;
+        QStringList messages;
+        double inss, total, icms;
+    };
+    const Case cases[] = {
+        {"an amount", "1000", {}, 23.0, 977.0, 117.24},
+        {"no amount", "0", {"A nota não foi emitida: o campo \"Vr. Total\" está vazio ou zerado."}, 0, 0, 0},
+    };
+    setParameter("Modelo_NF", "Quintaro");
+    setParameter("NFE", "Não");
+    insertInvoice(db(), 77, "EF", 41,
+                  {{"Serie", "1"}, {"Qtd_m3", 30.0}, {"Vlr_m3", 80.0}, {"Nro_selo", 0}, {"Nro_guia", 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        printer.jobs.clear();
+        documents::TFNFC& nfc = open();
+        click("IncluirNFC");
+        type("Vlr_m3", c.amount);
+        click("EmitirNFC");
+        EXPECT_EQ(dialogs.texts(), c.messages);
+        EXPECT_EQ(nfc.isVisible(), !c.messages.isEmpty());
+        EXPECT_EQ(printer.jobs.size(), c.messages.isEmpty() ? 1 : 0);
+        if (c.messages.isEmpty()) {
+            EXPECT_DOUBLE_EQ(stored(42, "Vlr_inss").toDouble(), c.inss);
+            EXPECT_DOUBLE_EQ(stored(42, "Vlr_total").toDouble(), c.total);
+            EXPECT_DOUBLE_EQ(stored(42, "Vlr_icms").toDouble(), c.icms);
+        }
+        window.reset();
+    }
+}
+
 TEST_P(TFNFCTest, MgProducerIsToldItsIcmsGoesAndAMessageKeepsWhatWasTyped) {
     setParameter("Modelo_NF", "Orvel");
     setParameter("NFE", "Não");
@@ -385,6 +423,34 @@ TEST_P(TFNFCElectronicTest, RejectionIsToldAndAFailingStepKeepsTheWindowOpen) {
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(again.isVisible());
     EXPECT_TRUE(arguments.isEmpty());
+}
+
+// The complement's files need the producer's state and municipality as the entry invoice's do: without
+// them nothing is written or emitted and the window stays.
+TEST_P(TFNFCElectronicTest, AProducerWithoutStateOrMunicipalityIsRefused) {
+    struct Case {
+        const char* name;
+        QString state, municipality;
+    };
+    const Case cases[] = {{"municipality not registered", "BA", "ILHEUS"},
+                          {"state not registered", "XX", "SALVADOR"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        arguments.clear();
+        data::exec(db(),
+                   "UPDATE ent_carvao SET Cod_uf_produtor = ?, Nom_munic_produtor = ? WHERE NRO_ENTRADA = 77",
+                   {c.state, c.municipality});
+        documents::TFNFC& nfc = openHere();
+        addComplement("1000");
+        click("EmitirNFC");
+        EXPECT_EQ(dialogs.texts(), QStringList{invoicing::kInvoiceRowMissing});
+        EXPECT_TRUE(nfc.isVisible());
+        EXPECT_TRUE(arguments.isEmpty());
+        EXPECT_TRUE(entryFiles().isEmpty()) << entryFiles().join(", ").toStdString();
+        EXPECT_TRUE(stored(42, "AutorizacaoNFe").isNull());
+        window.reset();
+    }
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(ComplementTest);

@@ -161,6 +161,7 @@ TEST_P(EmitterHandoffTest, EachReturnStatusRecordsItsOutcome) {
         else
             EXPECT_EQ(stored("AutorizacaoNFe").toDouble(), c.state.toDouble());
         EXPECT_EQ(dialogs.messages, c.messages);
+        EXPECT_EQ(dialogs.questionCaptions, QStringList(c.answers.size(), "Reenviar"));
         QStringList runs;
         for (const auto& call : runner.calls) {
             runs << call.args.join('|');
@@ -172,18 +173,166 @@ TEST_P(EmitterHandoffTest, EachReturnStatusRecordsItsOutcome) {
     }
 }
 
-TEST_P(EmitterHandoffTest, AMissingReturnFileStopsWithNothingRecorded) {
-    EmitterHandoff handoff(t.db(), programs, runner, dialogs);
+// Only an answer written by this run counts: a program not found, crashed, ended with an error, given up
+// or cancelled, or one that wrote no return file, leaves the invoice as it was, whatever return file an
+// earlier run left.
+TEST_P(EmitterHandoffTest, AnEmitterThatGaveNoAnswerRecordsNothing) {
+    using End = platform::ProcessOutcome::End;
+    const QString emitter = QDir(t.folder()).filePath("nfe/EmissorNFE");
+    const QString danfe = QDir(t.folder()).filePath("nfe/EmissorDanfe");
+    const QString ret = QDir(t.folder()).filePath("nfe/Retorno/CE011004521.ret");
+    struct Case {
+        const char* name;
+        QList<platform::ProcessOutcome> outcomes; // the first emission's, then the DANFE program's
+        QString firstAnswer;                      // written by the first run; empty: none
+        QString message;
+    };
+    const QString authorized = returnLine("0", kProtocol, "Autorizado o uso da NF-e");
+    const QString contingency = returnLine("1", "", "Erro de comunicacao com a SEFAZ");
+    const Case cases[] = {
+        {"program not found",
+         {{End::NotStarted, -1}},
+         {},
+         "NFe não emitida: o emissor da NFe não foi encontrado em " + emitter + "."},
+        {"crashed",
+         {{End::Crashed, -1}},
+         authorized,
+         "NFe não emitida: o emissor da NFe terminou de forma anormal."},
+        {"ended with an error",
+         {{End::Exited, 2}},
+         authorized,
+         "NFe não emitida: o emissor da NFe terminou com o código de erro 2."},
+        {"timed out",
+         {{End::TimedOut, -1}},
+         {},
+         "NFe não emitida: o emissor da NFe não terminou em 300 segundos e foi interrompido (tempo limite "
+         "TempoLimiteEmissor do Carvao.INI)."},
+        {"cancelled",
+         {{End::Cancelled, -1}},
+         {},
+         "NFe não emitida: a espera foi cancelada e o emissor da NFe foi interrompido."},
+        {"no return file",
+         {{End::Exited, 0}},
+         {},
+         "NFe não emitida: o emissor da NFe terminou sem gravar o arquivo de retorno " + ret + "."},
+        {"contingency DANFE program not found",
+         {{End::Exited, 0}, {End::NotStarted, -1}},
+         contingency,
+         "NFe não emitida: o emissor do DANFE não foi encontrado em " + danfe + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        runner.calls.clear();
+        // An earlier emission of the same key left its answer.
+        writeReturn(authorized);
+        QList<platform::ProcessOutcome> outcomes = c.outcomes;
+        runner.onWatch = [&](const test::FakeProcessRunner::Call& call) {
+            if (call.program == emitter && !c.firstAnswer.isEmpty()) writeReturn(c.firstAnswer);
+            return outcomes.takeFirst();
+        };
+        EmitterHandoff handoff(t.db(), programs, runner, dialogs);
+        try {
+            handoff.emitInvoice(kKey, {4521, "1"});
+            ADD_FAILURE() << "no error";
+        } catch (const common::Error& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_TRUE(stored("PROTOCOLO").isNull());
+        EXPECT_TRUE(stored("AutorizacaoNFe").isNull());
+        EXPECT_EQ(runner.calls.size(), c.outcomes.size());
+    }
+    EXPECT_EQ(runner.waits.value(0).text, "Aguardando o emissor da NFe...");
+    EXPECT_EQ(runner.waits.value(0).timeoutSeconds, 300);
+}
+
+// After a good emission, the emitter setting pointed at a program that is not there: the old answer is
+// not taken for a new one.
+TEST_P(EmitterHandoffTest, AMissingEmitterIsToldEvenAfterAGoodEmission) {
+    writeReturn(returnLine("0", kProtocol, "Autorizado o uso da NF-e"));
+    programs.emitter = "nfe/NaoExiste";
+    platform::QtProcessRunner real;
+    EmitterHandoff handoff(t.db(), programs, real, dialogs);
     try {
         handoff.emitInvoice(kKey, {4521, "1"});
-        FAIL() << "no error";
+        ADD_FAILURE() << "no error";
     } catch (const common::Error& e) {
-        EXPECT_TRUE(e.message().startsWith("Não foi possível ler o arquivo de retorno do emissor da NFe"))
-            << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("CE011004521.ret")) << e.message().toStdString();
+        EXPECT_EQ(e.message(), "NFe não emitida: o emissor da NFe não foi encontrado em " +
+                                   QDir(t.folder()).filePath("nfe/NaoExiste") + ".");
     }
     EXPECT_TRUE(stored("AutorizacaoNFe").isNull());
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(programs.returnFile(kKey)));
+}
+
+// Invoices whose keys coincide (the key carries the settings' series and six digits of the number) never
+// share the files waiting for the emitter: the invoice that wrote them is kept beside them, or read from
+// the movement record when it was not.
+TEST_P(EmitterHandoffTest, FilesOfAnotherInvoiceWithTheSameKeyAreNeverTaken) {
+    struct Case {
+        const char* name;
+        QString movementNumber, movementSerie; // of the waiting movement record; empty: no files wait
+        QVariant ownerNumber;                  // kept beside them; null: none
+        QString ownerSerie;
+        invoicing::InvoiceNumber emitted;
+        QString refusedFor; // the waiting invoice named in the refusal; empty: accepted
+    };
+    const Case cases[] = {
+        {"nothing waits", {}, {}, {}, {}, {3313, "1"}, {}},
+        {"the same invoice again", "00003313", "1   ", 3313, "1", {3313, "1"}, {}},
+        {"same number, other series", "00003313", "1   ", 3313, "1", {3313, "2"}, "nota 3313 da série 1"},
+        {"other series the other way", "00003313", "1   ", 3313, "2", {3313, "1"}, "nota 3313 da série 2"},
+        {"number beyond six digits", "01003313", "1   ", {}, {}, {3313, "1"}, "nota 1003313 da série 1"},
+        {"files without their owner", "00003313", "1   ", {}, {}, {3313, "1"}, {}},
+        {"an owner left by files since replaced",
+         "00003313",
+         "1   ",
+         1003313,
+         "2",
+         {3313, "2"},
+         "nota 3313 da série 1"},
+    };
+    const QString key = QStringLiteral("CE011003313 ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(t.folder() + "/nfe").removeRecursively();
+        QDir(t.folder()).mkpath("nfe/Entrada");
+        if (!c.movementNumber.isEmpty()) {
+            QFile mv(programs.movementFile(key));
+            ASSERT_TRUE(mv.open(QIODevice::WriteOnly));
+            mv.write(("EMPR" + QString(60, ' ') + key + "001EF  01    " + c.movementSerie + c.movementNumber +
+                      "20260601\r\n")
+                         .toLatin1());
+        }
+        if (!c.ownerNumber.isNull()) {
+            QDir(t.folder()).mkpath("nfe/Notas");
+            QFile owner(programs.ownerFile(key));
+            ASSERT_TRUE(owner.open(QIODevice::WriteOnly));
+            owner.write(QString("[Nota]\r\nNro_nfe=%1\r\nSerie=%2\r\n")
+                            .arg(c.ownerNumber.toString(), c.ownerSerie)
+                            .toLatin1());
+        }
+        EmitterHandoff handoff(t.db(), programs, runner, dialogs);
+        try {
+            handoff.claimKey(key, c.emitted);
+            EXPECT_TRUE(c.refusedFor.isEmpty()) << "accepted";
+            // From now on the files of the key are this invoice's.
+            QFile owner(programs.ownerFile(key));
+            ASSERT_TRUE(owner.open(QIODevice::ReadOnly));
+            EXPECT_EQ(
+                QString::fromLatin1(owner.readAll()),
+                QString("[Nota]\r\nNro_nfe=%1\r\nSerie=%2\r\n").arg(c.emitted.nroNfe).arg(c.emitted.serie));
+        } catch (const common::Error& e) {
+            ASSERT_FALSE(c.refusedFor.isEmpty()) << e.message().toStdString();
+            EXPECT_EQ(
+                e.message(),
+                QString("NFe não emitida: os arquivos da %1 têm a mesma chave CE011003313 e aguardam o "
+                        "emissor em %2. Emita a nota %3 da série %4 depois que o emissor processar esses "
+                        "arquivos, ou remova-os.")
+                    .arg(c.refusedFor, QDir(t.folder()).filePath("nfe/Entrada"))
+                    .arg(c.emitted.nroNfe)
+                    .arg(c.emitted.serie));
+        }
+    }
 }
 
 // The demo's simulator, run as the emitter is: it authorizes an invoice whose movement file it finds and
@@ -212,8 +361,9 @@ TEST(EmitterPrograms, SettingsOfTheCompanyResolveAgainstTheInstallation) {
     QTemporaryDir dir;
     QFile ini(dir.filePath("Carvao.INI"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Empresa]\r\n1=CARVAO A\r\n2=CARVAO B\r\n[CARVAO B]\r\nEmissorNFE=/opt/emissor/EmissorNFE\r\n"
-              "emissordanfe=bin/danfe\r\n");
+    ini.write("[Empresa]\r\n1=CARVAO A\r\n2=CARVAO B\r\n3=CARVAO C\r\n[CARVAO B]\r\n"
+              "EmissorNFE=/opt/emissor/EmissorNFE\r\nemissordanfe=bin/danfe\r\ntempolimiteemissor=45\r\n"
+              "[CARVAO C]\r\nTempoLimiteEmissor=cinco\r\n");
     ini.close();
     const EmitterPrograms a = EmitterPrograms::load(dir.path(), "CARVAO A");
     EXPECT_EQ(a.emitterPath(), QDir(dir.path()).filePath("nfe/EmissorNFE"));
@@ -222,6 +372,10 @@ TEST(EmitterPrograms, SettingsOfTheCompanyResolveAgainstTheInstallation) {
     EXPECT_EQ(b.emitterPath(), "/opt/emissor/EmissorNFE");
     EXPECT_EQ(b.danfePath(), QDir(dir.path()).filePath("bin/danfe"));
     EXPECT_EQ(b.returnFile("CE011004521 "), QDir(dir.path()).filePath("nfe/Retorno/CE011004521.ret"));
+    // Seconds an emitter is awaited: 300 unless the company's section says otherwise.
+    EXPECT_EQ(a.timeoutSeconds, 300);
+    EXPECT_EQ(b.timeoutSeconds, 45);
+    EXPECT_EQ(EmitterPrograms::load(dir.path(), "CARVAO C").timeoutSeconds, 300);
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(EmitterHandoffTest);

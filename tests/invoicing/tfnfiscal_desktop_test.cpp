@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -120,6 +121,47 @@ TEST_F(InvoiceDesktop, AnEntryInvoiceIsIssuedThroughTheEmitterSimulator) {
     });
     const QStringList written = QDir(dir.filePath("nfe/Entrada")).entryList(QDir::Files);
     EXPECT_EQ(written.size(), 6) << written.join(' ').toStdString();
+}
+
+// The demo with its emitter missing: the clerk is told the NFe was not issued, nothing is recorded as
+// authorized, and the window stays to issue it again.
+TEST_F(InvoiceDesktop, AMissingEmitterSaysTheNfeWasNotIssuedAndRecordsNothing) {
+    const QString emitter = QDir(dir.path()).filePath("nfe/EmissorNFE");
+    ASSERT_TRUE(QFile::remove(emitter));
+    const QString told = "NFe não emitida: o emissor da NFe não foi encontrado em " + emitter + ".";
+    desktop.run([&] {
+        desktop.enterCompany(0);
+        desktop.menu("TFcompra");
+        ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
+        retype(QString::number(ticket));
+        desktop.click("NFE");
+        ASSERT_TRUE(desktop.waitForWindow("TFNFiscal"));
+        retype("0");
+        desktop.key(Qt::Key_Tab);
+        tabTo("Nro_guia");
+        retype(QString::number(guide));
+        desktop.key(Qt::Key_Tab);
+        retype("77");
+        desktop.key(Qt::Key_Tab);
+        desktop.expectBox(told);
+        desktop.key(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(desktop.waitForWindow("TFNFiscal"));
+        // Issued again, with the emitter still missing: the same answer.
+        desktop.expectBox(told);
+        desktop.key(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(desktop.waitForWindow("TFNFiscal"));
+        desktop.key(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
+    });
+    EXPECT_EQ(desktop.boxTexts(), QStringList({told, told}));
+    withDatabase([&](const QSqlDatabase& db) {
+        QSqlQuery q = data::exec(
+            db, "SELECT PROTOCOLO, AutorizacaoNFe FROM nfe WHERE Nro_entrada = ? AND Fato = 'EF'", {ticket});
+        ASSERT_TRUE(q.next());
+        EXPECT_TRUE(q.value(0).isNull()) << q.value(0).toString().toStdString();
+        EXPECT_TRUE(q.value(1).isNull());
+    });
+    EXPECT_TRUE(QDir(dir.filePath("nfe/Retorno")).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -316,6 +316,51 @@ TEST_P(TFNFiscalTest, IncludeGuideTakesTheGuideJustRegistered) {
     EXPECT_FALSE(widget<QComboBox>("Tipo_Autorizacao")->isVisibleTo(window.get()));
 }
 
+// Closed without registering, the guide window leaves the guide typed before; the panel shows the guide
+// that is in the field at once.
+TEST_P(TFNFiscalTest, IncludeGuideKeepsTheTypedGuideUnlessOneIsRegistered) {
+    struct Case {
+        const char* name;
+        int registered; // 0: the window closes without registering
+        int expected;
+        QString issuer; // of the guide shown
+    };
+    const Case cases[] = {{"closed without registering", 0, 15003, "IBAMA"},
+                          {"a guide registered", 15002, 15002, "PROMOTORIA"}};
+    insertGuide("BA", 15003);
+    test::insertRow(t.db(), "guia",
+                    {{"COD_UF", "BA"},
+                     {"NRO_GUIA", 15002},
+                     {"Tipo_Doc_Transporte", "APEF"},
+                     {"Orgao_Expedidor", "PROMOTORIA"}});
+    int entry = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int registered = c.registered;
+        shell::WindowRegistry::registerWindow("TFGca", [registered](shell::AppContext& ctx, QWidget* parent) {
+            if (registered) ctx.dm.setNroUltimaGuia(registered);
+            auto* w = new QWidget(parent, Qt::Window);
+            QTimer::singleShot(0, w, &QWidget::close);
+            return w;
+        });
+        insertEntry(++entry, "BA", "J");
+        open(entry);
+        // A guide registered earlier in the session.
+        dm->setNroUltimaGuia(14999);
+        type("Nro_nfe", "9");
+        type("Nro_guia", "15003");
+        click("IncluiGuia");
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_EQ(invoice().field("Nro_guia").asInteger(), c.expected);
+        EXPECT_EQ(widget("Nro_guia")->text(), QString::number(c.expected));
+        EXPECT_EQ(widget<QComboBox>("Orgao_Expedidor")->currentText(), c.issuer);
+        EXPECT_EQ(dialogs.messages, QList<Message>{});
+        window.reset();
+        dm.reset();
+    }
+}
+
 TEST_P(TFNFiscalTest, AStoredInvoiceReopensLockedWithItsGuide) {
     insertEntry(100, "MG");
     insertGuide("MG", 700005);
@@ -423,7 +468,9 @@ TEST_P(TFNFiscalTest, IssuingElectronicallyRunsTheEmitter) {
     open(100);
     // Stand-ins: the NFe module's writer and the emitter answering "0" with a protocol.
     window->setInterchangeWriter([this](const invoicing::InvoiceNumber& n, const QString& folder,
-                                        const invoicing::StepReport& report) {
+                                        const invoicing::StepReport& report,
+                                        const invoicing::KeyClaim& claim) {
+        claim(QStringLiteral("CE011000042 "));
         EXPECT_EQ(n.nroNfe, 42);
         EXPECT_EQ(n.serie, "1");
         EXPECT_EQ(QDir(folder).absolutePath(), QDir(t.folder()).filePath("nfe/Entrada"));
@@ -453,6 +500,98 @@ TEST_P(TFNFiscalTest, IssuingElectronicallyRunsTheEmitter) {
     EXPECT_EQ(stored("PROTOCOLO").toString().trimmed(), "135260000999888");
     EXPECT_EQ(stored("AutorizacaoNFe").toDouble(), 0.0);
     EXPECT_TRUE(printer.jobs.isEmpty());
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Issuing straight after the guide, no value field visited: the withholding, total and ICMS come from the
+// fields as they are at that moment; an invoice without a total is refused naming the field.
+TEST_P(TFNFiscalTest, IssuingComputesFromTheFieldsAsTheyAre) {
+    struct Case {
+        const char* name;
+        QString state, kind;
+        double price;
+        QVariant inss, total, icms;
+        QList<Message> messages;
+        bool printed;
+    };
+    const QList<Message> none;
+    const Case cases[] = {
+        {"person from MG", "MG", "F", 80.0, 46.92, 1993.08, {}, none, true},
+        {"person from BA with a stand-alone ICMS", "BA", "F", 80.0, 46.92, 1993.08, 216.0, none, true},
+        {"no price",
+         "MG",
+         "F",
+         0.0,
+         0.0,
+         0.0,
+         {},
+         {{MessageKind::Warning, "A nota não foi emitida: o campo \"Total\" está vazio ou zerado."}},
+         false},
+    };
+    int entry = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        printer.jobs.clear();
+        insertEntry(++entry, c.state, c.kind,
+                    {{"VLR_M3", c.price}, {"VLR_ICMS_AVULSA", 216.0}, {"VLR_NF_AVULSA", 1800.0}});
+        insertGuide(c.state, 700000 + entry);
+        open(entry);
+        type("Nro_nfe", QString::number(entry));
+        type("Nro_guia", QString::number(700000 + entry));
+        type("Nro_selo", "4");
+        click("Emitir");
+        EXPECT_EQ(dialogs.messages, c.messages);
+        EXPECT_EQ(printer.jobs.size(), c.printed ? 1 : 0);
+        EXPECT_EQ(window->isVisible(), !c.printed);
+        if (c.printed) {
+            EXPECT_DOUBLE_EQ(stored("Vlr_inss", entry).toDouble(), c.inss.toDouble());
+            EXPECT_DOUBLE_EQ(stored("Vlr_total", entry).toDouble(), c.total.toDouble());
+            EXPECT_DOUBLE_EQ(stored("Vlr_icms", entry).toDouble(), c.icms.toDouble());
+        } else {
+            EXPECT_TRUE(stored("Nro_nfe", entry).isNull());
+        }
+        window.reset();
+        dm.reset();
+    }
+}
+
+// An emitter that gave no answer records nothing: the window stays and the invoice is issued again.
+TEST_P(TFNFiscalTest, AFailedEmissionLeavesTheWindowToIssueAgain) {
+    setParameters("Sim", "NFe");
+    insertEntry(100, "MG");
+    insertGuide("MG", 700003);
+    open(100);
+    window->setInterchangeWriter([](const invoicing::InvoiceNumber&, const QString&,
+                                    const invoicing::StepReport&, const invoicing::KeyClaim& claim) {
+        claim(QStringLiteral("CE011000042 "));
+        return QStringLiteral("CE011000042 ");
+    });
+    processes.onWatch = [](const test::FakeProcessRunner::Call&) {
+        return platform::ProcessOutcome{platform::ProcessOutcome::End::NotStarted, -1};
+    };
+    type("Nro_nfe", "42");
+    type("Nro_guia", "700003");
+    type("Nro_selo", "8");
+    click("Emitir");
+    EXPECT_EQ(dialogs.messages, (QList<Message>{{MessageKind::Error,
+                                                 "NFe não emitida: o emissor da NFe não foi encontrado em " +
+                                                     QDir(t.folder()).filePath("nfe/EmissorNFE") + "."}}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(stored("PROTOCOLO").isNull());
+    EXPECT_TRUE(stored("AutorizacaoNFe").isNull());
+
+    dialogs.clear();
+    processes.onWatch = [this](const test::FakeProcessRunner::Call&) {
+        QFile ret(QDir(t.folder()).filePath("nfe/Retorno/CE011000042.ret"));
+        EXPECT_TRUE(ret.open(QIODevice::WriteOnly));
+        ret.write("0" + QByteArray("135260000999888").leftJustified(44, ' ') + "Autorizado\r\n");
+        return platform::ProcessOutcome{};
+    };
+    QDir(t.folder()).mkpath("nfe/Retorno");
+    click("Emitir");
+    EXPECT_EQ(dialogs.messages, (QList<Message>{{MessageKind::Information, "NFe emitida com sucesso!"}}));
+    EXPECT_EQ(stored("AutorizacaoNFe").toDouble(), 0.0);
     EXPECT_FALSE(window->isVisible());
 }
 

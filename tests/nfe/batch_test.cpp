@@ -132,6 +132,37 @@ TEST_P(NfeBatch, OperationCodeOfTheEmitterEnvironment) {
     }
 }
 
+// Each file is written under its own status text: a file that cannot be made stops the run with that
+// file's text the last one shown, and leaves none of the set behind.
+TEST_P(NfeBatch, EachFilesStatusTextIsUpWhileThatFileIsWritten) {
+    const QStringList texts{"Gerando arquivo de movimentação!", "Gerando arquivo de itens!",
+                            "Gerando arquivo de impostos!",     "Gerando arquivo de deduções!",
+                            "Gerando arquivo financeiros!",     "Gerando arquivo financeiros!"};
+    const QStringList prefixes{"mv", "mvitens", "mvimpostos", "mvdeducoes", "mvfin", "mvlote"};
+    nfe::BatchCriteria c = nfe::BatchCriteria::withSeries("1");
+    c.numberFrom = "100";
+    c.numberTo = "140";
+    for (int blocked = 0; blocked < prefixes.size(); ++blocked) {
+        SCOPED_TRACE(prefixes[blocked].toStdString());
+        QTemporaryDir out;
+        // A folder where the file would go.
+        ASSERT_TRUE(QDir(out.path()).mkdir(prefixes[blocked] + "CE011000100"));
+        QStringList shown;
+        try {
+            nfe::generateBatch(t.db(), fixtureSettings(), c, out.path(),
+                               [&](int step, const QString& status) {
+                                   EXPECT_EQ(step, shown.size() + 1);
+                                   shown << status;
+                               });
+            ADD_FAILURE() << "no error";
+        } catch (const common::Error& e) {
+            EXPECT_TRUE(e.message().contains(prefixes[blocked] + "CE011000100")) << e.message().toStdString();
+        }
+        EXPECT_EQ(shown, texts.mid(0, blocked + 1));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList());
+    }
+}
+
 BRASALIS_INSTANTIATE_BACKENDS(NfeBatch);
 
 struct CliRun {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -97,4 +98,80 @@ TEST(QtProcessRunner, DropsUserInputUntilTheProgramEnds) {
     QTest::keyClicks(edit, QStringLiteral("abc"));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+}
+
+TEST(QtProcessRunner, AWatchedRunTellsHowTheProgramEnded) {
+    using End = ProcessOutcome::End;
+    struct Case {
+        const char* name;
+        QString program;
+        QStringList args;
+        int timeoutSeconds;
+        End end;
+        int exitCode;
+    };
+    const QString sh = QStringLiteral("/bin/sh");
+    const Case cases[] = {
+        {"success", sh, {"-c", "exit 0"}, 0, End::Exited, 0},
+        {"exit code", sh, {"-c", "exit 3"}, 0, End::Exited, 3},
+        {"crash", sh, {"-c", "kill -SEGV $$"}, 0, End::Crashed, -1},
+        {"missing program", QStringLiteral("/nonexistent/EmissorNFE"), {}, 0, End::NotStarted, -1},
+        {"never ends", sh, {"-c", "exec sleep 600"}, 1, End::TimedOut, -1},
+    };
+    QtProcessRunner runner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessOutcome outcome = runner.runWatched(
+            c.program, c.args, QDir::tempPath(), {"Emissão da NFe", "Aguardando...", c.timeoutSeconds});
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+    }
+}
+
+// A program that never ends: the wait box offers "Cancelar", which stops it; every other click and key
+// is dropped meanwhile.
+TEST(QtProcessRunner, TheWaitBoxCancelsAndIsTheOnlyInputTaken) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Emitir"), &window);
+    layout->addWidget(button);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    QString title, text, cancelText;
+    QTimer watch;
+    // Waits for the box the run shows, then acts as the user does.
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "EsperaPrograma" && w->isVisible()) box = w;
+        if (!box) return;
+        watch.stop();
+        title = box->windowTitle();
+        text = box->findChild<QLabel*>("Texto")->text();
+        auto* cancel = box->findChild<QPushButton*>("Cancelar");
+        cancelText = cancel->text();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watch.start(10);
+    QtProcessRunner runner;
+    // The timeout only bounds the test should the box never come.
+    const ProcessOutcome outcome =
+        runner.runWatched(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 600")},
+                          QDir::tempPath(), {"Emissão da NFe", "Aguardando o emissor da NFe...", 60});
+    EXPECT_EQ(outcome.end, ProcessOutcome::End::Cancelled);
+    EXPECT_EQ(title, "Emissão da NFe");
+    EXPECT_EQ(text, "Aguardando o emissor da NFe...");
+    EXPECT_EQ(cancelText, "Cancelar");
+    EXPECT_EQ(clicks, 0);
+    // The box is gone and the window answers again.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == "EsperaPrograma" && w->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }

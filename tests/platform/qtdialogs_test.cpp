@@ -69,3 +69,23 @@ TEST(QtDialogs, MessagesShowTheirTextWithIconAndOk) {
         EXPECT_EQ(driver.buttons, QStringList{QStringLiteral("OK")});
     }
 }
+
+TEST(QtDialogs, AQuestionCarriesItsCaption) {
+    const struct {
+        QString caption, shown;
+    } cases[] = {{QString(), QStringLiteral("Confirmação")},
+                 {QStringLiteral("Reenviar"), QStringLiteral("Reenviar")}};
+    for (const auto& c : cases) {
+        QtDialogs dialogs;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Sim")) b->click();
+        });
+        EXPECT_TRUE(dialogs.question(QStringLiteral("Deseja tentar enviar novamente a NFe?"), c.caption));
+        EXPECT_EQ(title, c.shown);
+    }
+}

@@ -25,6 +25,11 @@ void FakeDialogs::error(const QString& text) {
 }
 
 bool FakeDialogs::question(const QString& text) {
+    return question(text, QString());
+}
+
+bool FakeDialogs::question(const QString& text, const QString& caption) {
+    questionCaptions.append(caption);
     record(MessageKind::Question, text);
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();
 }
@@ -58,6 +63,7 @@ QStringList FakeDialogs::texts() const {
 
 void FakeDialogs::clear() {
     messages.clear();
+    questionCaptions.clear();
     answers.clear();
     fileChoices.clear();
     filterChoices.clear();
@@ -71,6 +77,15 @@ void CapturingTextPrinter::print(const QStringList& lines, const QString& font, 
 int FakeProcessRunner::run(const QString& program, const QStringList& args, const QString& workingDir) {
     calls.append({program, args, workingDir});
     return onRun ? onRun(calls.last()) : exitCode;
+}
+
+platform::ProcessOutcome FakeProcessRunner::runWatched(const QString& program, const QStringList& args,
+                                                       const QString& workingDir,
+                                                       const platform::WaitOptions& options) {
+    waits.append(options);
+    if (!onWatch) return platform::ProcessRunner::runWatched(program, args, workingDir, options);
+    calls.append({program, args, workingDir});
+    return onWatch(calls.last());
 }
 
 } // namespace brasalis::test

@@ -40,6 +40,8 @@ class FakeDialogs : public platform::Dialogs {
     void warning(const QString& text) override;
     void error(const QString& text) override;
     bool question(const QString& text) override;
+    bool question(const QString& text, const QString& caption) override;
+    QStringList questionCaptions; // the caption of each question, empty for the usual one
     QString openFileName(const QString& caption, const QString& filter, const QString& dir = {}) override;
     QString saveFileName(const QString& caption, const QString& filter, const QString& dir = {}) override;
     QString saveFileName(const QString& caption, const QString& filter, QString* chosenFilter,
@@ -88,8 +90,14 @@ class FakeProcessRunner : public platform::ProcessRunner {
     // Stands in for the program (e.g. writes its return file); its result is the exit code.
     std::function<int(const Call&)> onRun;
     int exitCode = 0; // when there is no callback
+    // How each watched run ends; without it, as run() answers (-1: not started).
+    std::function<platform::ProcessOutcome(const Call&)> onWatch;
+    QList<platform::WaitOptions> waits; // the options of each watched run
 
     int run(const QString& program, const QStringList& args, const QString& workingDir) override;
+    platform::ProcessOutcome runWatched(const QString& program, const QStringList& args,
+                                        const QString& workingDir,
+                                        const platform::WaitOptions& options) override;
 };
 
 } // namespace brasalis::test
