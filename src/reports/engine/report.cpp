@@ -531,7 +531,11 @@ class Layouter : public ReportContext {
                     groupFooter(g);
             m_row = current;
             for (qsizetype g = firstBreak; g < m_report.groups.size(); ++g) {
-                if (m_report.groups[g].newPage && m_bodyPrinted) newPage();
+                if (m_report.groups[g].newPage) {
+                    // Set before the break, so the new page's header numbers it as the group's first.
+                    m_groupFirstPage = m_bodyPrinted ? m_pageNumber + 1 : m_pageNumber;
+                    if (m_bodyPrinted) newPage();
+                }
                 printBands(BandKind::GroupHeader, m_report.groups[g].name);
                 m_openGroups = g + 1;
             }
@@ -555,6 +559,7 @@ class Layouter : public ReportContext {
     int totalCount(const QString& name) const override { return accumulator(name).count; }
     int pageNumber() const override { return m_pageNumber; }
     int pageCount() const override { return m_pageCount; }
+    int groupPageNumber() const override { return m_pageNumber - m_groupFirstPage + 1; }
     QDateTime printedAt() const override { return m_printedAt; }
     QVariant param(const QString& name) const override { return mapValue(m_report.params, name); }
 
@@ -589,9 +594,11 @@ class Layouter : public ReportContext {
             while (source && source->next())
                 subRows.push_back(keep(source->current()));
         }
+        if (m_report.linesPerPage > 0 && m_linesOnPage >= m_report.linesPerPage) newPage();
         fitBands(BandKind::Detail);
         accumulate(false);
         printBands(BandKind::Detail);
+        ++m_linesOnPage;
         for (const auto& sub : subRows) {
             m_subRow = sub.get();
             fitBands(BandKind::SubDetail);
@@ -672,6 +679,7 @@ class Layouter : public ReportContext {
         m_page = Page{m_size, {}};
         m_y = m_report.marginsMm.top();
         m_bodyPrinted = false;
+        m_linesOnPage = 0;
         for (qsizetype i = 0; i < m_report.totals.size(); ++i)
             if (m_report.totals[i].scope == TotalScope::Page) m_totals[i] = {};
         printBands(BandKind::PageHeader);
@@ -714,6 +722,8 @@ class Layouter : public ReportContext {
     bool m_bodyPrinted = false;
     qsizetype m_openGroups = 0; // outer groups whose header has printed and footer not yet
     int m_pageNumber = 0;
+    int m_groupFirstPage = 1; // where the group that starts pages began
+    int m_linesOnPage = 0;    // detail rows printed on this page
     Page m_page;
     std::vector<Accumulator> m_totals;         // in the order of the report's totals
     QHash<QString, int> m_totalIndex;          // lower-case name -> position

@@ -67,6 +67,9 @@ class ReportContext {
     virtual int totalCount(const QString& name) const = 0; // rows counted by that total (for averages)
     virtual int pageNumber() const = 0;
     virtual int pageCount() const = 0; // known when the report asks for it (two passes)
+    // The page number counted from the page the current group that starts on a new page began on
+    // (a form per supplier numbers its own pages); the page number when no group starts pages.
+    virtual int groupPageNumber() const = 0;
     virtual QDateTime printedAt() const = 0;
     virtual QVariant param(const QString& name) const = 0; // values the report set before running
 };
@@ -164,6 +167,7 @@ struct ReportDefinition {
     QList<Total> totals;
     QVariantMap params;         // read by items through ReportContext::param
     bool usesPageCount = false; // lays out twice to know the page count
+    int linesPerPage = 0;       // detail rows a page holds at most (printed forms); 0: as many as fit
     // The main rows; called once per layout pass.
     std::function<std::unique_ptr<RowSource>()> rows;
     // Sub-detail rows of a main row; empty when the report has none.
