@@ -111,6 +111,10 @@ const std::vector<TableObjectDecl>& TDm::declaration() {
              .order = detailLink,
              .filterColumn = "Fato",
              .filterValue = "SC",
+             .formats = {{.name = "Dat_saida", .editMask = "!99/99/0099;1;_"},
+                         {.name = "Hora_saida", .editMask = "!90:00;1;_"},
+                         {.name = "Qtd_m3", .displayMask = "0.00"},
+                         {.name = "Vlr_frete", .displayMask = "0.00"}},
              .sources = {"Ds_NFS"},
              .master = "Sai_Carvao",
              .masterColumns = entryLink,
@@ -158,6 +162,7 @@ DatasetOptions TableObjectDecl::options() const {
     o.keyset = keyset;
     o.readOnly = readOnly;
     o.requiredExtra = requiredExtra;
+    o.formats = formats;
     return o;
 }
 
