@@ -24,7 +24,7 @@
 namespace brasalis::reports {
 
 void addCommonPageHeader(ReportDefinition& report, const QString& title, const QList<Heading>& headings) {
-    const QSizeF page = pageSizeMm(report.orientation);
+    const QSizeF page = pageSizeMm(report);
     const double width = page.width() - report.marginsMm.left() - report.marginsMm.right();
     QFont large = report.font;
     large.setPointSizeF(report.font.pointSizeF() + 2);

@@ -345,12 +345,20 @@ std::optional<double> divide(double numerator, double denominator) {
     return numerator / denominator;
 }
 
-QSizeF pageSizeMm(QPageLayout::Orientation orientation) {
-    return orientation == QPageLayout::Landscape ? QSizeF(297, 210) : QSizeF(210, 297);
+QSizeF pageSizeMm(QPageLayout::Orientation orientation, const QPageSize& size) {
+    const QSizeF portrait = size.size(QPageSize::Millimeter);
+    return orientation == QPageLayout::Landscape ? portrait.transposed() : portrait;
 }
 
-QPageLayout a4Layout(QPageLayout::Orientation orientation) {
-    return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF());
+QSizeF pageSizeMm(const ReportDefinition& report) {
+    return pageSizeMm(report.orientation, report.pageSize);
+}
+
+QPageLayout printLayout(const QSizeF& pageSizeMm) {
+    const bool landscape = pageSizeMm.width() > pageSizeMm.height();
+    const QPageSize paper(landscape ? pageSizeMm.transposed() : pageSizeMm, QPageSize::Millimeter, QString(),
+                          QPageSize::FuzzyMatch);
+    return QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
 // ---- Fitting texts ------------------------------------------------------------------------------
@@ -495,7 +503,7 @@ class Layouter : public ReportContext {
         : m_report(report), m_sink(sink), m_pageCount(knownPageCount),
           m_printedAt(report.printedAt.isValid() ? report.printedAt : QDateTime::currentDateTime()),
           m_fitsFonts(sink.drawsTexts()) {
-        m_size = pageSizeMm(report.orientation);
+        m_size = pageSizeMm(report);
         m_bottom = m_size.height() - report.marginsMm.bottom();
         for (const Band& band : report.bands)
             if (band.kind == BandKind::PageFooter) m_footerHeight += band.height;
