@@ -182,7 +182,7 @@ void DbNavigator::updateButtons() {
     m_buttons[Last]->setEnabled(down);
     m_buttons[Insert]->setEnabled(canModify);
     m_buttons[Delete]->setEnabled(canModify && !ds->isEmpty());
-    m_buttons[Edit]->setEnabled(canModify && !editing);
+    m_buttons[Edit]->setEnabled(canModify && !editing && !ds->isEmpty());
     m_buttons[Post]->setEnabled(canModify && editing);
     m_buttons[Cancel]->setEnabled(canModify && editing);
     m_buttons[Refresh]->setEnabled(active);
