@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -722,6 +723,15 @@ Dataset::Dataset(QSqlDatabase db, DatasetOptions options, QObject* parent) : QOb
         for (const QString& name : d->opt.columns)
             if (!d->table->column(name))
                 throw DataError(QString("Coluna desconhecida: %1.%2").arg(d->table->name, name));
+    }
+    for (const ColumnDef& format : d->opt.formats) {
+        auto it = std::find_if(d->columns.begin(), d->columns.end(), [&](const ColumnDef& c) {
+            return c.name.compare(format.name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == d->columns.end())
+            throw DataError(QString("Coluna desconhecida: %1.%2").arg(d->table->name, format.name));
+        for (auto mask : {&ColumnDef::displayMask, &ColumnDef::editMask, &ColumnDef::editFormat})
+            if (!(format.*mask).isEmpty()) (*it).*mask = format.*mask;
     }
     d->selectNames = QStringList{kRowId};
     for (int i = 0; i < d->columns.size(); ++i) {

@@ -79,7 +79,10 @@ struct DatasetOptions {
     QStringList columns; // empty: every column of the table
     bool keyset = false; // navigate with keyset queries instead of holding the rows
     bool readOnly = false;
-    QStringList requiredExtra;      // columns required in this view besides those of the schema
+    QStringList requiredExtra; // columns required in this view besides those of the schema
+    // Display masks, edit masks and edit formats this view shows besides the schema's (name and the
+    // three masks of each ColumnDef; an empty mask keeps the schema's).
+    QList<ColumnDef> formats;
     const Schema* schema = nullptr; // where the table is declared; null: the company schema
 };
 

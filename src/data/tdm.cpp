@@ -7,6 +7,19 @@
 
 namespace brasalis::data {
 
+namespace {
+
+// The masks a column has in one view.
+ColumnDef shownAs(const QString& column, const QString& displayMask, const QString& editMask = {}) {
+    ColumnDef def{};
+    def.name = column;
+    def.displayMask = displayMask;
+    def.editMask = editMask;
+    return def;
+}
+
+} // namespace
+
 // The module as a table: derived from it are the names, the data sources, the opening order and the
 // master links.
 const std::vector<TableObjectDecl>& TDm::declaration() {
@@ -111,6 +124,8 @@ const std::vector<TableObjectDecl>& TDm::declaration() {
              .order = detailLink,
              .filterColumn = "Fato",
              .filterValue = "SC",
+             .formats = {shownAs("Dat_saida", {}, "!99/99/0099;1;_"), shownAs("Hora_saida", {}, "!90:00;1;_"),
+                         shownAs("Qtd_m3", "0.00"), shownAs("Vlr_frete", "0.00")},
              .sources = {"Ds_NFS"},
              .master = "Sai_Carvao",
              .masterColumns = entryLink,
@@ -158,6 +173,7 @@ DatasetOptions TableObjectDecl::options() const {
     o.keyset = keyset;
     o.readOnly = readOnly;
     o.requiredExtra = requiredExtra;
+    o.formats = formats;
     return o;
 }
 

@@ -33,6 +33,7 @@ struct TableObjectDecl {
     bool readOnly = false;
     QStringList columns{};       // empty: every column
     QStringList requiredExtra{}; // required in this view besides the schema's
+    QList<ColumnDef> formats{};  // masks of this view besides the schema's
     QStringList sources{};       // data source names, e.g. "Ds_ent_carvao"
     QString master{};            // master component, empty for none
     QStringList masterColumns{}, detailColumns{};

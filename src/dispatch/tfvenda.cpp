@@ -548,7 +548,11 @@ void TFVenda::packingListButton() {
     if (!e.isOpen() || e.isEmpty()) return;
     // The packing list is a detail of a stored exit: an exit still being typed is saved first.
     if (e.isEditing() && !m_sale.isUntouchedNew() && !guard([&] { e.post(); })) return;
-    if (m_sale.isUntouchedNew()) return;
+    if (m_sale.isUntouchedNew()) {
+        // Nothing typed yet, so there is no exit to carry a packing list.
+        m_dialogs.information(kNoExit);
+        return;
+    }
     refreshFields();
     openModal(QStringLiteral("TFRomaneio"), QStringLiteral("Romaneio"));
 }

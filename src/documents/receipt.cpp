@@ -160,6 +160,7 @@ reports::ReportDefinition fillInReceipt(const QSqlDatabase& db, int nroEntrada, 
     report.title = QStringLiteral("Recibo");
     report.font = QFont("Liberation Sans", 9);
     report.marginsMm = montelavra ? QMarginsF(10, 5, 5, 10) : QMarginsF(5, 5, 5, 5);
+    if (montelavra) report.pageSize = QPageSize(QPageSize::Quarto);
     report.rows = [rows] { return reports::memoryRows(kReceiptColumns, rows); };
 
     constexpr double kLine = 4.5;     // the height of a printed line

@@ -88,7 +88,7 @@ ReportRun buildAnnexII(const ReportInput& input, bool perSupplier) {
                      << textExpression(
                             {140, 11.5, 50, 4},
                             [](const ReportContext& c) {
-                                return QString("Número: %1 / %2").arg(c.pageNumber()).arg(c.pageCount());
+                                return QString("Número: %1").arg(c.groupPageNumber());
                             },
                             kRight);
     else
@@ -168,6 +168,7 @@ ReportRun buildAnnexII(const ReportInput& input, bool perSupplier) {
     r.bands << footer;
 
     // Twenty-three lines a page; a supplier's form keeps room for its totals under them.
+    r.linesPerPage = 23;
     const double line = (bodyHeight(r) - (perSupplier ? footer.height : 0)) / 23.5;
     const auto cell = [line](QRectF rect) { return QRectF(rect.x(), 0, rect.width(), line); };
     Band detail = makeBand(BandKind::Detail, line);

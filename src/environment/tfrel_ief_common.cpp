@@ -88,7 +88,7 @@ double bodyHeight(const ReportDefinition& report) {
         if (band.kind == BandKind::PageHeader || band.kind == BandKind::ColumnHeader ||
             band.kind == BandKind::PageFooter)
             used += band.height;
-    return pageSizeMm(report.orientation).height() - used;
+    return pageSizeMm(report).height() - used;
 }
 
 double lineHeightFor(const ReportDefinition& report, int lines) {

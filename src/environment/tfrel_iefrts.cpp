@@ -131,6 +131,7 @@ ReportRun buildRelIefRts(const ReportInput& input) {
 
     // Sixteen lines a page, with room for the summary under the last page's lines, so the count of
     // pages is the count of rows over sixteen.
+    r.linesPerPage = 16;
     const double summaryHeight = 34;
     const double line = (bodyHeight(r) - summaryHeight) / 16.5;
     const auto cell = [line](QRectF rect) { return QRectF(rect.x(), 0, rect.width(), line); };

@@ -19,6 +19,7 @@ namespace brasalis::environment {
 TFRel_lote::TFRel_lote(shell::AppContext& context, QWidget* parent)
     : reports::SelectionWindow(context, "TFRel_lote", "Rel. de lotes de remessas de guias", parent) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setPeriodCaption("Periodo de Recebimento");
     auto* area = new QVBoxLayout(optionsArea());
     area->setContentsMargins(0, 0, 0, 0);
 

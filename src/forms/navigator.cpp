@@ -27,8 +27,10 @@ const ButtonLook kLooks[] = {
     {"Last", ">|", "Ultimo ", Qt::ALT | Qt::Key_End},
     {"Insert", "+", "Inserir ", Qt::ALT | Qt::Key_Insert},
     {"Delete", "-", "Excluir ", Qt::ALT | Qt::Key_Delete},
+    {"Edit", "\u25b2", "Alterar ", Qt::ALT | Qt::Key_F2},
     {"Post", "\u2714", "Confirmar operação", Qt::ALT | Qt::Key_Return},
     {"Cancel", "\u2716", "Cancelar operação", Qt::ALT | Qt::Key_Backspace},
+    {"Refresh", "\u21bb", "Atualizar ", Qt::ALT | Qt::Key_F5},
 };
 
 } // namespace
@@ -41,7 +43,7 @@ DbNavigator::DbNavigator(platform::Dialogs& dialogs, QWidget* parent) : QWidget(
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (int i = First; i <= Cancel; ++i) {
+    for (int i = First; i <= Refresh; ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(kLooks[i].name));
         b->setText(QString::fromUtf8(kLooks[i].glyph));
@@ -53,6 +55,8 @@ DbNavigator::DbNavigator(platform::Dialogs& dialogs, QWidget* parent) : QWidget(
         m_hints << QString::fromUtf8(kLooks[i].hint);
         setHint(Button(i), m_hints.last());
     }
+    m_buttons[Edit]->hide();
+    m_buttons[Refresh]->hide();
     buildKeys(this);
     updateButtons();
 }
@@ -60,7 +64,7 @@ DbNavigator::DbNavigator(platform::Dialogs& dialogs, QWidget* parent) : QWidget(
 void DbNavigator::buildKeys(QWidget* scope) {
     qDeleteAll(m_keys);
     m_keys.clear();
-    for (int i = First; i <= Cancel; ++i) {
+    for (int i = First; i <= Refresh; ++i) {
         auto* shortcut = new QShortcut(key(Button(i)), scope);
         shortcut->setContext(scope == this ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, i] {
@@ -96,7 +100,7 @@ void DbNavigator::setDataset(data::Dataset* dataset) {
 }
 
 void DbNavigator::setVisibleButtons(const QList<Button>& buttons) {
-    for (int i = First; i <= Cancel; ++i)
+    for (int i = First; i <= Refresh; ++i)
         m_buttons[i]->setVisible(buttons.contains(Button(i)));
 }
 
@@ -140,11 +144,23 @@ void DbNavigator::click(Button button) {
         case Delete:
             if (m_dialogs.question(QStringLiteral("Excluir o registro?"))) ds->remove();
             break;
+        case Edit:
+            ds->edit();
+            break;
         case Post:
             ds->post();
             break;
         case Cancel:
             ds->cancel();
+            break;
+        case Refresh:
+            if (ds->isEditing()) {
+                if (ds->isModified())
+                    ds->post();
+                else
+                    ds->cancel();
+            }
+            ds->refresh();
             break;
         }
     });
@@ -166,8 +182,10 @@ void DbNavigator::updateButtons() {
     m_buttons[Last]->setEnabled(down);
     m_buttons[Insert]->setEnabled(canModify);
     m_buttons[Delete]->setEnabled(canModify && !ds->isEmpty());
+    m_buttons[Edit]->setEnabled(canModify && !editing && !ds->isEmpty());
     m_buttons[Post]->setEnabled(canModify && editing);
     m_buttons[Cancel]->setEnabled(canModify && editing);
+    m_buttons[Refresh]->setEnabled(active);
 }
 
 } // namespace brasalis::forms

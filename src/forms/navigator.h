@@ -1,10 +1,11 @@
 #pragma once
-// The record navigator: first, prior, next, last, insert, delete, post, cancel, each on a button with
-// its hint and on a key of the window (the key is named in the hint):
+// The record navigator: first, prior, next, last, insert, delete, edit, post, cancel, refresh, each on
+// a button with its hint and on a key of the window (the key is named in the hint):
 //   Alt+Home first, Alt+PgUp prior, Alt+PgDown next, Alt+End last, Alt+Insert insert,
-//   Alt+Delete delete, Alt+Enter post, Alt+Backspace cancel.
-// Buttons follow the table object's state; delete asks "Excluir o registro?". The focused widget's
-// binding writes what was typed before a button acts; failures show their message.
+//   Alt+Delete delete, Alt+F2 edit, Alt+Enter post, Alt+Backspace cancel, Alt+F5 refresh.
+// Buttons follow the table object's state; delete asks "Excluir o registro?"; refresh first ends the
+// editing of the row (posting what was changed). The focused widget's binding writes what was typed
+// before a button acts; failures show their message.
 #include "data/dataset.h"
 #include "platform/dialogs.h"
 
@@ -21,12 +22,13 @@ namespace brasalis::forms {
 class DbNavigator : public QWidget {
     Q_OBJECT
   public:
-    enum Button { First, Prior, Next, Last, Insert, Delete, Post, Cancel };
+    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
 
     DbNavigator(platform::Dialogs& dialogs, QWidget* parent = nullptr);
     void setDataset(data::Dataset* dataset);
     data::Dataset* dataset() const { return m_dataset; }
-    void setVisibleButtons(const QList<Button>& buttons); // default: all eight; hidden ones have no key
+    // Default: all but edit and refresh; hidden ones have no key.
+    void setVisibleButtons(const QList<Button>& buttons);
     void setHint(Button button, const QString& hint);
     // A window with two navigators gives each the part of the window its keys act in.
     void setKeyScope(QWidget* scope);

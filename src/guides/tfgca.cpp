@@ -83,7 +83,7 @@ TFGca::TFGca(shell::AppContext& context, QWidget* parent)
     m_navigator->setObjectName(QStringLiteral("Navigator"));
     m_navigator->setVisibleButtons({DbNavigator::First, DbNavigator::Prior, DbNavigator::Next,
                                     DbNavigator::Last, DbNavigator::Insert, DbNavigator::Delete,
-                                    DbNavigator::Cancel});
+                                    DbNavigator::Edit, DbNavigator::Cancel, DbNavigator::Refresh});
     m_navigator->setDataset(&gca);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));

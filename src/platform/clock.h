@@ -22,4 +22,11 @@ public:
     }
 };
 
+// The program's own clock, for code that is handed none.
+inline const Clock& systemClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
 }  // namespace brasalis::platform

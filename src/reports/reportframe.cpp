@@ -24,7 +24,7 @@
 namespace brasalis::reports {
 
 void addCommonPageHeader(ReportDefinition& report, const QString& title, const QList<Heading>& headings) {
-    const QSizeF page = pageSizeMm(report.orientation);
+    const QSizeF page = pageSizeMm(report);
     const double width = page.width() - report.marginsMm.left() - report.marginsMm.right();
     QFont large = report.font;
     large.setPointSizeF(report.font.pointSizeF() + 2);
@@ -129,6 +129,7 @@ SelectionWindow::SelectionWindow(shell::AppContext& context, const QString& clas
 
     const QString mask = common::toQtInputMask("!99/99/9900;1; ");
     auto* period = new QGroupBox("Periodo", this);
+    period->setObjectName("Periodo");
     d->from = new QLineEdit(period);
     d->from->setObjectName("DataIni");
     d->to = new QLineEdit(period);
@@ -222,6 +223,10 @@ shell::AppContext& SelectionWindow::context() const {
 void SelectionWindow::setPeriod(const QDate& from, const QDate& to) {
     d->from->setText(common::formatDate(from));
     d->to->setText(common::formatDate(to));
+}
+
+void SelectionWindow::setPeriodCaption(const QString& caption) {
+    findChild<QGroupBox*>("Periodo", Qt::FindDirectChildrenOnly)->setTitle(caption);
 }
 
 void SelectionWindow::print() {

@@ -99,6 +99,7 @@ class SelectionWindow : public QWidget {
     QWidget* preview() const;
     void setCloseAfterPreview(bool close);
     void setPeriod(const QDate& from, const QDate& to);
+    void setPeriodCaption(const QString& caption); // default "Periodo"
     // The report's options; the default has none. Return nullopt to stop (after showing a message).
     std::function<std::optional<QVariantMap>()> options;
 

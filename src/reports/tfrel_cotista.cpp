@@ -152,8 +152,8 @@ ReportRun buildQuotaHolderReport(const ReportInput& input, QuotaCommission commi
     double pageHeader = 0;
     for (const Band& b : r.bands)
         if (b.kind == BandKind::PageHeader) pageHeader += b.height;
-    Band summary = makeBand(BandKind::Summary, pageSizeMm(r.orientation).height() - r.marginsMm.top() -
-                                                   r.marginsMm.bottom() - pageHeader);
+    Band summary = makeBand(BandKind::Summary,
+                            pageSizeMm(r).height() - r.marginsMm.top() - r.marginsMm.bottom() - pageHeader);
     summary.items << rule(0.5, kVolumeCol.x, 190) << sums("_r", 1);
     r.bands << summary;
 

@@ -82,6 +82,36 @@ TEST_P(TFNFiscalSaidaTest, NewInvoiceIsPreparedFromTheExitAndKeptOnLeaving) {
         EXPECT_TRUE(widget(open)->isEnabled()) << open;
 }
 
+// Departure date and time are typed through their masks; quantity and freight show two decimals.
+TEST_P(TFNFiscalSaidaTest, DepartureQuantityAndFreightFollowTheirMasks) {
+    parameters("NFe");
+    insertExit(532, "MG", {{"QTD_M3", 30.5}});
+    open(532);
+    const struct {
+        const char* field;
+        QString inputMask, shown, typed;
+        QVariant stored;
+    } cases[] = {
+        {"Dat_saida", "00/00/9900;_", "01/06/2026", "02072026", QDateTime(QDate(2026, 7, 2), QTime())},
+        {"Hora_saida", "09:99;_", "08:30", "1745", "17:45"},
+        {"Qtd_m3", "", "30,50", "31,5", 31.5},
+        {"Vlr_frete", "", "366,00", "400", 400.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(widget(c.field)->inputMask(), c.inputMask);
+        EXPECT_EQ(widget(c.field)->text(), c.shown);
+        type(c.field, c.typed);
+    }
+    click("Sair");
+    open(532);
+    for (const auto& c : cases)
+        EXPECT_EQ(invoices().field(c.field).value(), c.stored) << c.field;
+    EXPECT_EQ(widget("Qtd_m3")->text(), "31,50");
+    EXPECT_EQ(widget("Vlr_frete")->text(), "400,00");
+    EXPECT_EQ(dialogs.messages, QList<Message>{});
+}
+
 TEST_P(TFNFiscalSaidaTest, ANumberTakenInTheSeriesCreatesNothing) {
     parameters("NFe");
     insertExit(532);

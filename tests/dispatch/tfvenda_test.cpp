@@ -199,6 +199,33 @@ TEST_P(TFVendaTest, ButtonPanelWantsAnExitAndClosingAsks) {
     EXPECT_EQ(dialogs.texts(), QStringList(2, "Saida não foi gravada. Abandona?"));
 }
 
+// A new exit nobody typed into has no packing list yet: the button says so instead of doing nothing.
+TEST_P(TFVendaTest, PackingListOfAnUntouchedNewExitSaysWhyNothingOpens) {
+    insertExit(40);
+    QList<int> packingLists; // exits the packing list window was opened on
+    shell::WindowRegistry::registerWindow("TFRomaneio", [&](shell::AppContext& c, QWidget* parent) {
+        packingLists << c.dm.Sai_Carvao().field("NRO_ENTRADA").asInteger();
+        auto* w = new QWidget(parent, Qt::Window);
+        QTimer::singleShot(0, w, &QWidget::close);
+        return w;
+    });
+    open();
+    type("NroSaida", "701");
+    ASSERT_EQ(exits().state(), data::DatasetState::Insert);
+    click("Romaneio");
+    EXPECT_EQ(dialogs.messages,
+              (QList<Message>{{MessageKind::Information, "Favor informar os dados da saída "}}));
+    EXPECT_TRUE(packingLists.isEmpty());
+    EXPECT_EQ(test::countRows(t.db(), "ent_carvao", "Fato = 'SC'"), 1);
+
+    dialogs.clear();
+    type("NroSaida", "40");
+    click("Romaneio");
+    EXPECT_EQ(dialogs.messages, QList<Message>{});
+    EXPECT_EQ(packingLists, QList<int>{40});
+    shell::WindowRegistry::unregisterWindow("TFRomaneio");
+}
+
 TEST_P(TFVendaTest, NavigatorKeepsTheExitInEditAndGuardsDeletion) {
     insertExit(10);
     insertExit(20);

@@ -8,8 +8,10 @@
 #include "reports/engine/export.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 using namespace brasalis;
 using namespace brasalis::test;
@@ -107,6 +109,8 @@ TEST_P(ReceiptLayoutTest, FillInFormsPutTheFieldsAtTheirPositions) {
         QPointF net, name, day;
         QString month;
         bool netBeforeWords;
+        QPageSize::PageSizeId paper;
+        QByteArray mediaBox; // points
     };
     // Positions on the page: the band's offsets plus the left and top margins.
     const QList<Case> cases = {
@@ -115,19 +119,31 @@ TEST_P(ReceiptLayoutTest, FillInFormsPutTheFieldsAtTheirPositions) {
          {40.7 + 5, 21.2 + 5},
          {136.0 + 5, 93 + 5},
          "JUNHO",
-         true},
+         true,
+         QPageSize::A4,
+         "/MediaBox [0 0 595.000000 842.000000]"},
         {documents::FillInForm::Montelavra,
          {183.9 + 10, 63.5 + 5},
          {30.2 + 10, 127.5 + 5},
          {120.7 + 10, 145.3 + 5},
          "6",
-         false},
+         false,
+         QPageSize::Quarto,
+         "/MediaBox [0 0 610.000000 780.000000]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.form));
         const QList<reports::Page> pages =
             documents::layOutPages(documents::fillInReceipt(db(), 77, "EF", c.form));
         ASSERT_EQ(pages.size(), 1);
+        // The paper goes with the pages to the printer and into a PDF.
+        EXPECT_EQ(pages[0].sizeMm, QPageSize(c.paper).size(QPageSize::Millimeter));
+        EXPECT_EQ(reports::printLayout(pages[0].sizeMm).pageSize().id(), c.paper);
+        QTemporaryDir dir;
+        reports::exportPages(pages, reports::ExportFormat::Pdf, dir.filePath("recibo.pdf"));
+        QFile pdf(dir.filePath("recibo.pdf"));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().contains(c.mediaBox));
         const QList<Printed> texts = printed(pages[0]);
         EXPECT_EQ(count(texts, "850,00"), c.netBeforeWords ? 2 : 1);
         const auto net = find(texts, "850,00");

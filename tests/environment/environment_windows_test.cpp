@@ -1,6 +1,7 @@
 // The SIAM export window and the guides-in-transit window driven from the keyboard, with the
 // dialogs double reading the exact messages and answering the file dialog.
 #include "environment/tfexportsiam.h"
+#include "environment/tfrel_lote.h"
 #include "environment/tfrel_transito.h"
 
 #include "support/builders.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -154,6 +156,16 @@ TEST_P(EnvironmentWindows, TransitListingIsBuiltAndPrintedAsPlainText) {
     child<QPushButton>(window, "OK")->click();
     EXPECT_EQ(module.dialogs.texts(), QStringList{"Não existe guias em transito"});
     EXPECT_TRUE(child<QPlainTextEdit>(window, "Memo")->toPlainText().isEmpty());
+    window->close();
+}
+
+// The lots are chosen by the day their guides were received.
+TEST_P(EnvironmentWindows, LotListingNamesItsGroups) {
+    auto* window = open<environment::TFRel_lote>();
+    QStringList titles;
+    for (const QGroupBox* group : window->findChildren<QGroupBox*>())
+        titles << group->title();
+    EXPECT_THAT(titles, ::testing::UnorderedElementsAre("Periodo de Recebimento", "Nº Guias "));
     window->close();
 }
 

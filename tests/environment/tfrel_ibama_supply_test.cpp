@@ -155,7 +155,46 @@ TEST_P(SupplyReports, AnnexTwoPerSupplierGivesEachSupplierItsForm) {
     };
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(p[i].filter(QRegularExpression("^(9\\d\\d |Diferença|TOTAL|ANA|BRUNO)")), expected[i]);
-        EXPECT_EQ(p[i].filter("Número:"), QStringList{QString("Número: %1 / 2").arg(i + 1)});
+        EXPECT_EQ(p[i].filter("Número:"), QStringList{"Número: 1"});
+    }
+}
+
+// A supplier's form holds twenty-three lines a page and numbers its own pages; its totals close its
+// last page.
+TEST_P(SupplyReports, AnnexTwoPerSupplierFormsHoldTwentyThreeLinesAndNumberTheirPages) {
+    const struct {
+        int ana, bruno;
+        QList<int> linesPerPage;
+        QStringList numbers;
+        QList<bool> totals;
+    } cases[] = {
+        {23, 1, {23, 1}, {"Número: 1", "Número: 1"}, {true, true}},
+        {25, 1, {23, 2, 1}, {"Número: 1", "Número: 2", "Número: 1"}, {false, true, true}},
+        {1,
+         47,
+         {1, 23, 23, 1},
+         {"Número: 1", "Número: 1", "Número: 2", "Número: 3"},
+         {true, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 + %2").arg(c.ana).arg(c.bruno).toStdString());
+        data::exec(db(), "DELETE FROM nfe");
+        data::exec(db(), "DELETE FROM ent_carvao");
+        for (int i = 0; i < c.ana; ++i)
+            invoice("ANA", 900 + i, "EUCALIPTO", 1, 1);
+        for (int i = 0; i < c.bruno; ++i)
+            invoice("BRUNO", 950 + i, "EUCALIPTO", 1, 1);
+        QList<int> counts;
+        QStringList numbers;
+        QList<bool> totals;
+        for (const QStringList& page : pages(run(environment::buildRelIbamaForn, {{"uf", "MG"}}))) {
+            counts << int(page.filter(QRegularExpression("^9\\d\\d ")).size());
+            numbers << page.filter("Número:");
+            totals << !page.filter(QRegularExpression("^TOTAL ->")).isEmpty();
+        }
+        EXPECT_EQ(counts, c.linesPerPage);
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(totals, c.totals);
     }
 }
 

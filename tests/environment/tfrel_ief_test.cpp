@@ -149,15 +149,35 @@ TEST_P(IefReports, PagesHoldTheirLinesAndCountTheRows) {
 }
 
 TEST_P(IefReports, RtsHoldsSixteenLinesAPage) {
-    for (int i = 0; i < 31; ++i)
-        invoice(900 + i, QString("CLASSE %1").arg(i, 2, 10, QChar('0')), 1, 1);
-    QStringList folhas;
-    for (const QStringList& page : pages(run(environment::buildRelIefRts)))
-        for (const QString& line : page) {
-            const auto m = QRegularExpression("Nº Folha: (\\d+ / \\d+)").match(line);
-            if (m.hasMatch()) folhas << m.captured(1);
+    const struct {
+        int rows;
+        QStringList folhas;
+        QList<int> linesPerPage;
+    } cases[] = {
+        {31, {"1 / 2", "2 / 2"}, {16, 15}},
+        {35, {"1 / 3", "2 / 3", "3 / 3"}, {16, 16, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        data::exec(db(), "DELETE FROM nfe");
+        data::exec(db(), "DELETE FROM ent_carvao");
+        for (int i = 0; i < c.rows; ++i)
+            invoice(900 + i, QString("CLASSE %1").arg(i, 2, 10, QChar('0')), 1, 1);
+        QStringList folhas;
+        QList<int> counts;
+        bool summary = false;
+        for (const QStringList& page : pages(run(environment::buildRelIefRts))) {
+            for (const QString& line : page) {
+                const auto m = QRegularExpression("Nº Folha: (\\d+ / \\d+)").match(line);
+                if (m.hasMatch()) folhas << m.captured(1);
+            }
+            counts << int(page.filter(QRegularExpression("^CURVELO ")).size());
+            summary = !page.filter(QRegularExpression("^TOTAL: ")).isEmpty();
         }
-    EXPECT_EQ(folhas, (QStringList{"1 / 2", "2 / 2"}));
+        EXPECT_EQ(folhas, c.folhas);
+        EXPECT_EQ(counts, c.linesPerPage);
+        EXPECT_TRUE(summary) << "the summary closes the last page";
+    }
 }
 
 // ---- Class totals ----------------------------------------------------------------------------------

@@ -36,7 +36,7 @@ DatasetOptions entries() {
 
 QStringList enabledButtons(const DbNavigator& nav) {
     QStringList names;
-    for (int b = DbNavigator::First; b <= DbNavigator::Cancel; ++b)
+    for (int b = DbNavigator::First; b <= DbNavigator::Refresh; ++b)
         if (nav.button(DbNavigator::Button(b))->isEnabled())
             names << nav.button(DbNavigator::Button(b))->objectName();
     return names;
@@ -59,10 +59,10 @@ TEST_P(DbWidgetsTest, NavigatorButtonsCarryTheHintsAndFollowTheTableObject) {
     insertRow(db(), "classe", {{"DES_CLASSE", "GROSSO"}});
     Dataset classes(db(), view("classe", {"DES_CLASSE"}));
     DbNavigator nav(dialogs);
-    const QStringList hints{"Primeiro ", "Anterior", "Proximo ",           "Ultimo ",
-                            "Inserir ",  "Excluir ", "Confirmar operação", "Cancelar operação"};
+    const QStringList hints{"Primeiro ", "Anterior", "Proximo ",           "Ultimo ",           "Inserir ",
+                            "Excluir ",  "Alterar ", "Confirmar operação", "Cancelar operação", "Atualizar "};
     // The hint names the button's key, so a clerk finds it without the mouse.
-    for (int b = DbNavigator::First; b <= DbNavigator::Cancel; ++b)
+    for (int b = DbNavigator::First; b <= DbNavigator::Refresh; ++b)
         EXPECT_EQ(nav.button(DbNavigator::Button(b))->toolTip(),
                   hints[b].trimmed() + " (" +
                       DbNavigator::key(DbNavigator::Button(b)).toString(QKeySequence::NativeText) + ")");
@@ -73,14 +73,17 @@ TEST_P(DbWidgetsTest, NavigatorButtonsCarryTheHintsAndFollowTheTableObject) {
         std::function<void()> step;
         QStringList enabled;
     } steps[] = {
-        {[&] { classes.open(); }, {"Next", "Last", "Insert", "Delete"}},
-        {[&] { nav.click(DbNavigator::Last); }, {"First", "Prior", "Insert", "Delete"}},
+        {[&] { classes.open(); }, {"Next", "Last", "Insert", "Delete", "Edit", "Refresh"}},
+        {[&] { nav.click(DbNavigator::Last); }, {"First", "Prior", "Insert", "Delete", "Edit", "Refresh"}},
         {[&] { classes.setValue("Vlr_taxa", 2.5); },
-         {"First", "Prior", "Insert", "Delete", "Post", "Cancel"}},
-        {[&] { nav.click(DbNavigator::Post); }, {"First", "Prior", "Next", "Last", "Insert", "Delete"}},
-        {[&] { nav.click(DbNavigator::First); }, {"Next", "Last", "Insert", "Delete"}},
+         {"First", "Prior", "Insert", "Delete", "Post", "Cancel", "Refresh"}},
+        {[&] { nav.click(DbNavigator::Post); },
+         {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Refresh"}},
+        {[&] { nav.click(DbNavigator::First); }, {"Next", "Last", "Insert", "Delete", "Edit", "Refresh"}},
+        {[&] { nav.click(DbNavigator::Edit); },
+         {"Next", "Last", "Insert", "Delete", "Post", "Cancel", "Refresh"}},
         {[&] { nav.click(DbNavigator::Insert); },
-         {"First", "Prior", "Next", "Last", "Insert", "Delete", "Post", "Cancel"}},
+         {"First", "Prior", "Next", "Last", "Insert", "Delete", "Post", "Cancel", "Refresh"}},
         {[&] { classes.close(); }, {}},
     };
     for (const auto& s : steps) {
@@ -92,11 +95,34 @@ TEST_P(DbWidgetsTest, NavigatorButtonsCarryTheHintsAndFollowTheTableObject) {
     Dataset deposits(db(), view("deposito", {"DES_DEPOSITO"}));
     deposits.open();
     nav.setDataset(&deposits);
-    EXPECT_EQ(enabledButtons(nav), QStringList{"Insert"});
+    EXPECT_EQ(enabledButtons(nav), (QStringList{"Insert", "Refresh"}));
     Dataset readOnly(db(), view("classe", {"DES_CLASSE"}, true));
     readOnly.open();
     nav.setDataset(&readOnly);
-    EXPECT_EQ(enabledButtons(nav), (QStringList{"Next", "Last"}));
+    EXPECT_EQ(enabledButtons(nav), (QStringList{"Next", "Last", "Refresh"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Refresh ends the editing of the row first: what was changed is saved, an untouched row is left, and
+// rows written by others show.
+TEST_P(DbWidgetsTest, RefreshSavesWhatWasChangedThenRereads) {
+    insertRow(db(), "classe", {{"DES_CLASSE", "FINO"}});
+    Dataset classes(db(), view("classe", {"DES_CLASSE"}));
+    DbNavigator nav(dialogs);
+    nav.setDataset(&classes);
+    classes.open();
+    for (const double rate : {3.0, -1.0}) {
+        SCOPED_TRACE(rate);
+        nav.click(DbNavigator::Edit);
+        if (rate >= 0) classes.setValue("Vlr_taxa", rate);
+        insertRow(db(), "classe", {{"DES_CLASSE", rate >= 0 ? "GROSSO" : "MEDIO"}});
+        nav.click(DbNavigator::Refresh);
+        EXPECT_EQ(classes.state(), data::DatasetState::Browse);
+        EXPECT_EQ(scalar(db(), "SELECT Vlr_taxa FROM classe WHERE DES_CLASSE = ?", {"FINO"}).toDouble(), 3.0);
+        nav.click(DbNavigator::Last);
+        EXPECT_EQ(classes.field("DES_CLASSE").asString(), rate >= 0 ? "GROSSO" : "MEDIO");
+        nav.click(DbNavigator::First);
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

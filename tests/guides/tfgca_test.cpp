@@ -4,11 +4,13 @@
 
 #include "common/conversion.h"
 #include "data/tdm.h"
+#include "forms/navigator.h"
 #include "guides/guidereceipt.h"
 #include "guides_fixture.h"
 #include "shell/windowregistry.h"
 
 #include <QLabel>
+#include <QToolButton>
 
 using namespace brasalis;
 using brasalis::test::Message;
@@ -206,6 +208,37 @@ TEST_P(TFGcaTest, OpenedModallyItClosesAfterOneGuide) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(dm->nroUltimaGuia(), 4242);
     EXPECT_EQ(guideValue("SP", 4242, "COD_UF"), "SP");
+}
+
+// The lot navigator edits and rereads: a lot changed by another window or program shows on refresh, and
+// the row is back in edit afterwards.
+TEST_P(TFGcaTest, NavigatorEditsAndRefreshesTheLot) {
+    using forms::DbNavigator;
+    insertLot(1);
+    insertLot(2);
+    open<guides::TFGca>();
+    auto* navigator = widget<DbNavigator>("Navigator");
+    QStringList visible;
+    for (QToolButton* b : navigator->findChildren<QToolButton*>())
+        if (b->isVisibleTo(navigator)) visible << b->objectName();
+    EXPECT_EQ(visible, (QStringList{"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Cancel",
+                                    "Refresh"}));
+
+    navigator->button(DbNavigator::Last)->click();
+    ASSERT_EQ(lots().field("Lote").asInteger(), 2);
+    data::exec(db(), "UPDATE gca SET Vencto = ? WHERE Lote = 2", {QDateTime(QDate(2027, 3, 31), QTime())});
+    EXPECT_NE(shown("Vencto"), "31/03/2027");
+    navigator->button(DbNavigator::Refresh)->click();
+    EXPECT_EQ(shown("Vencto"), "31/03/2027");
+    EXPECT_EQ(lots().field("Lote").asInteger(), 2);
+    EXPECT_EQ(lots().state(), data::DatasetState::Edit);
+
+    navigator->button(DbNavigator::Cancel)->click();
+    ASSERT_EQ(lots().state(), data::DatasetState::Edit); // every navigator button ends in edit
+    lots().cancel();
+    navigator->button(DbNavigator::Edit)->click();
+    EXPECT_EQ(lots().state(), data::DatasetState::Edit);
+    EXPECT_EQ(dialogs.messages, QList<Message>{});
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(TFGcaTest);

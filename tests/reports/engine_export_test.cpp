@@ -204,11 +204,13 @@ TEST(EngineExportTest, PdfShowsEveryTextOfItsPages) {
               (std::vector<std::string>{"1,50 | Ana \"A\" | PAG: 1", "1.234,50 | Açaí <b> | PAG: 2"}));
 }
 
-// A face whose outlines cannot be embedded (a CFF font) still prints: its glyphs are filled paths.
-TEST(EngineExportTest, PdfDrawsTheGlyphsOfAFaceItCannotEmbed) {
+// A face whose outlines cannot be embedded (a CFF font) would give a PDF without text: the export is
+// refused with a message and leaves no file.
+TEST(EngineExportTest, PdfRefusesAFaceItCannotEmbed) {
     const QFont cff("Nimbus Sans", 10);
     const QRawFont raw = QRawFont::fromFont(cff);
-    if (!raw.isValid() || !raw.fontTable("glyf").isEmpty()) GTEST_SKIP() << "no CFF font installed";
+    ASSERT_TRUE(raw.isValid() && raw.fontTable("glyf").isEmpty())
+        << "fonts-urw-base35 (scripts/setup) gives the CFF face";
     Page page;
     page.sizeMm = pageSizeMm(QPageLayout::Portrait);
     PageItem item;
@@ -217,10 +219,17 @@ TEST(EngineExportTest, PdfDrawsTheGlyphsOfAFaceItCannotEmbed) {
     item.font = cff;
     item.alignment = Qt::AlignRight | Qt::AlignVCenter;
     page.items << item;
-    const PdfContent pdf = exportedPdf({page});
-    EXPECT_EQ(pdf.misplacedObjects, std::vector<int>());
-    EXPECT_EQ(pdf.pageTexts, std::vector<std::string>{""});
-    EXPECT_EQ(pdf.pageFills, std::vector<int>{1});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.pdf");
+    try {
+        exportPages({page}, ExportFormat::Pdf, path);
+        ADD_FAILURE() << "a PDF was written";
+    } catch (const brasalis::data::DataError& e) {
+        EXPECT_EQ(e.message(),
+                  "Não foi possível gerar o PDF: a fonte \"Nimbus Sans\" não é TrueType e não pode "
+                  "ser incorporada ao arquivo");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
 }
 
 TEST(EngineExportTest, PdfAndPreparedReportRoundTrip) {

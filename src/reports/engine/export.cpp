@@ -228,7 +228,7 @@ class TextSink : public PageSink {
 
 class PdfSink : public PageSink {
   public:
-    explicit PdfSink(const QString& path) : m_file(path), m_writer(m_file) {}
+    PdfSink(const QString& path, const platform::Clock& clock) : m_file(path), m_writer(m_file, clock) {}
     void page(const Page& page) override {
         m_writer.page(page);
         m_file.check();
@@ -243,8 +243,8 @@ class PdfSink : public PageSink {
     PdfPageWriter m_writer;
 };
 
-std::unique_ptr<PageSink> sinkFor(ExportFormat format, const QString& path) {
-    if (format == ExportFormat::Pdf) return std::make_unique<PdfSink>(path);
+std::unique_ptr<PageSink> sinkFor(ExportFormat format, const QString& path, const platform::Clock& clock) {
+    if (format == ExportFormat::Pdf) return std::make_unique<PdfSink>(path, clock);
     return std::make_unique<TextSink>(format, path);
 }
 
@@ -257,13 +257,15 @@ void paintPageOn(QPainter& painter, const Page& page, double dotsPerMm) {
     paintPage(painter, page, dotsPerMm);
 }
 
-int exportReport(const ReportDefinition& report, ExportFormat format, const QString& path) {
-    std::unique_ptr<PageSink> sink = sinkFor(format, path);
+int exportReport(const ReportDefinition& report, ExportFormat format, const QString& path,
+                 const platform::Clock& clock) {
+    std::unique_ptr<PageSink> sink = sinkFor(format, path, clock);
     return layOut(report, *sink);
 }
 
-void exportPages(const QList<Page>& pages, ExportFormat format, const QString& path) {
-    std::unique_ptr<PageSink> sink = sinkFor(format, path);
+void exportPages(const QList<Page>& pages, ExportFormat format, const QString& path,
+                 const platform::Clock& clock) {
+    std::unique_ptr<PageSink> sink = sinkFor(format, path, clock);
     ReportDefinition none;
     sink->begin(none);
     for (const Page& page : pages)
@@ -274,10 +276,8 @@ void exportPages(const QList<Page>& pages, ExportFormat format, const QString& p
 void printPages(const QList<Page>& pages, QPrinter& printer) {
     if (pages.isEmpty()) return;
     printer.setFullPage(true);
-    // A4 named outright: a printer set to Letter would otherwise lose the bottom of every page.
-    const QSizeF first = pages.first().sizeMm;
-    printer.setPageLayout(
-        a4Layout(first.width() > first.height() ? QPageLayout::Landscape : QPageLayout::Portrait));
+    // The paper named outright: a printer set to Letter would otherwise lose the bottom of every page.
+    printer.setPageLayout(printLayout(pages.first().sizeMm));
     QPainter painter;
     if (!painter.begin(&printer)) throw data::DataError("Não foi possível iniciar a impressão");
     const double dotsPerMm = printer.resolution() / 25.4;

@@ -1,6 +1,7 @@
 #pragma once
 // Where laid-out pages go: kept for the preview, written to PDF, to a printer, or as the printed
 // texts in page order (plain text, HTML, comma-separated). Saved prepared reports load back.
+#include "platform/clock.h"
 #include "reports/engine/report.h"
 
 #include <QPainter>
@@ -22,10 +23,13 @@ class PageCollector : public PageSink {
 
 // Streams the report into a file ("-": standard output; see OutputFile for what is refused, replaced
 // or written into); throws data::DataError (Portuguese message, with the system's reason) when the
-// file cannot be written, leaving no cut file under its name. Returns the page count.
-int exportReport(const ReportDefinition& report, ExportFormat format, const QString& path);
+// file cannot be written, or a PDF's font cannot be embedded, leaving no cut file under its name.
+// Returns the page count. A PDF is dated by the clock.
+int exportReport(const ReportDefinition& report, ExportFormat format, const QString& path,
+                 const platform::Clock& clock = platform::systemClock());
 // The same from pages already laid out (the preview's save).
-void exportPages(const QList<Page>& pages, ExportFormat format, const QString& path);
+void exportPages(const QList<Page>& pages, ExportFormat format, const QString& path,
+                 const platform::Clock& clock = platform::systemClock());
 // Prints pages on a printer (the chosen one, or the preview's setup).
 void printPages(const QList<Page>& pages, QPrinter& printer);
 // Paints a page at a scale of device pixels per millimetre (printer, PDF, preview).

@@ -1,9 +1,10 @@
 #include "reports/engine/pdfwriter.h"
 
+#include "data/database.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QPageSize>
-#include <QPainterPath>
 #include <QRawFont>
 #include <QtEndian>
 #include <algorithm>
@@ -110,9 +111,8 @@ struct Font {
     std::vector<double> advances; // by glyph; negative when not read yet
     std::vector<char32_t> used;   // by glyph: the character it first stood for; 0 when unused
     // Only TrueType outlines are embedded; a face of another kind (a CFF font chosen in place of a
-    // missing one) has its glyphs drawn as filled outlines instead, so the text still prints.
+    // missing one) is refused, since drawing its glyphs as shapes would leave a PDF without text.
     bool embeddable = false;
-    QHash<quint32, QPainterPath> outlines;
 
     void use(quint32 glyph, char32_t c) {
         if (glyph >= used.size()) used.resize(glyph + 1, 0);
@@ -285,6 +285,7 @@ QByteArray subsetProgram(const QRawFont& raw, const std::set<quint32>& used) {
 
 struct PdfPageWriter::Private {
     QIODevice& device;
+    const platform::Clock& clock;
     qint64 written = 0;
     std::vector<qint64> offsets{0}; // by object number; object 0 is the free list head
     std::vector<int> pages;
@@ -292,7 +293,6 @@ struct PdfPageWriter::Private {
     QByteArray creator;
     // The page being written.
     std::string stream; // appends far cheaper than QByteArray's
-    std::string paths;  // outlines drawn for faces that cannot be embedded, after the text object
     std::vector<const Font*> pageFonts;
     // The last font asked for, as the page items give it, and the face it resolved to.
     QFont lastFont;
@@ -302,7 +302,8 @@ struct PdfPageWriter::Private {
 
     static constexpr int kCatalog = 1, kPageTree = 2, kInfo = 3;
 
-    Private(QIODevice& out, const QString& name) : device(out), creator(name.toLatin1()) {
+    Private(QIODevice& out, const platform::Clock& clock, const QString& name)
+        : device(out), clock(clock), creator(name.toLatin1()) {
         offsets.resize(4, 0);
         write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     }
@@ -347,6 +348,10 @@ struct PdfPageWriter::Private {
             faceKeys.push_back(key);
             found = fonts.back().get();
             found->resource = "/F" + QByteArray::number(fonts.size());
+            if (!found->embeddable)
+                throw data::DataError(QString("Não foi possível gerar o PDF: a fonte \"%1\" não é TrueType e "
+                                              "não pode ser incorporada ao arquivo")
+                                          .arg(font.family()));
         }
         lastFont = font;
         lastFace = found;
@@ -355,12 +360,11 @@ struct PdfPageWriter::Private {
     std::vector<QFont> faceKeys;
 
     void page(const Page& page) {
-        const bool landscape = page.sizeMm.width() > page.sizeMm.height();
-        QSizeF size = QPageSize(QPageSize::A4).sizePoints();
-        if (landscape) size.transpose();
+        const QPageLayout paper = printLayout(page.sizeMm);
+        QSizeF size = paper.pageSize().sizePoints();
+        if (paper.orientation() == QPageLayout::Landscape) size.transpose();
         const double pageHeight = size.height();
         stream.clear(); // keeps its room for the next page
-        paths.clear();
         pageFonts.clear();
         stream += "0 g 0 G 2 J ";
         appendNumber(stream, kRuleWidthMm * kPointsPerMm);
@@ -433,10 +437,6 @@ struct PdfPageWriter::Private {
                 baseline = r.bottom() - descent;
             else if (item.alignment & Qt::AlignVCenter)
                 baseline = r.top() + (r.height() - ascent - descent) / 2 + ascent;
-            if (!f.embeddable) {
-                drawOutlines(f, scale, x, pageHeight - baseline);
-                continue;
-            }
             if (currentFace != &f || currentSize != points) {
                 currentFace = &f;
                 currentSize = points;
@@ -460,7 +460,6 @@ struct PdfPageWriter::Private {
             stream += ")Tj\n";
         }
         stream += "ET\n";
-        stream += paths;
 
         const int contents = allocate();
         streamObject(contents, {}, QByteArrayView(stream.data(), qsizetype(stream.size())));
@@ -475,36 +474,6 @@ struct PdfPageWriter::Private {
         body += ">>>>/Contents " + QByteArray::number(contents) + " 0 R>>";
         object(pageId, body);
         pages.push_back(pageId);
-    }
-
-    // The cell's glyphs as one filled path, from the pen position on its baseline (PDF coordinates).
-    void drawOutlines(Font& f, double scale, double x, double baseline) {
-        for (const quint32 g : glyphs) {
-            auto it = f.outlines.constFind(g);
-            if (it == f.outlines.constEnd()) it = f.outlines.insert(g, f.raw.pathForGlyph(g));
-            const QPainterPath& path = *it;
-            const auto point = [&](const QPainterPath::Element& e) {
-                appendNumber(paths, x + e.x * scale);
-                paths += ' ';
-                appendNumber(paths, baseline - e.y * scale);
-                paths += ' ';
-            };
-            for (int i = 0; i < path.elementCount(); ++i) {
-                const QPainterPath::Element& e = path.elementAt(i);
-                if (e.isCurveTo() && i + 2 < path.elementCount()) {
-                    point(e);
-                    point(path.elementAt(i + 1));
-                    point(path.elementAt(i + 2));
-                    paths += "c\n";
-                    i += 2;
-                } else {
-                    point(e);
-                    paths += e.isMoveTo() ? "m\n" : "l\n";
-                }
-            }
-            x += f.advance(g) * scale;
-        }
-        if (!glyphs.empty()) paths += "f\n";
     }
 
     void embed(Font& f) {
@@ -608,7 +577,7 @@ struct PdfPageWriter::Private {
         kids += "]/Count " + QByteArray::number(qulonglong(pages.size())) + ">>";
         object(kPageTree, kids);
         object(kCatalog, "<</Type/Catalog/Pages " + QByteArray::number(kPageTree) + " 0 R>>");
-        const QByteArray date = QDateTime::currentDateTime().toString("yyyyMMddHHmmss").toLatin1();
+        const QByteArray date = clock.now().toString("yyyyMMddHHmmss").toLatin1();
         object(kInfo, "<</Creator(" + creator + ")/Producer(" + creator + ")/CreationDate(D:" + date + ")>>");
 
         const qint64 xref = written;
@@ -623,8 +592,8 @@ struct PdfPageWriter::Private {
     }
 };
 
-PdfPageWriter::PdfPageWriter(QIODevice& device, const QString& creator)
-    : d(std::make_unique<Private>(device, creator)) {}
+PdfPageWriter::PdfPageWriter(QIODevice& device, const platform::Clock& clock, const QString& creator)
+    : d(std::make_unique<Private>(device, clock, creator)) {}
 
 PdfPageWriter::~PdfPageWriter() = default;
 

@@ -345,12 +345,20 @@ std::optional<double> divide(double numerator, double denominator) {
     return numerator / denominator;
 }
 
-QSizeF pageSizeMm(QPageLayout::Orientation orientation) {
-    return orientation == QPageLayout::Landscape ? QSizeF(297, 210) : QSizeF(210, 297);
+QSizeF pageSizeMm(QPageLayout::Orientation orientation, const QPageSize& size) {
+    const QSizeF portrait = size.size(QPageSize::Millimeter);
+    return orientation == QPageLayout::Landscape ? portrait.transposed() : portrait;
 }
 
-QPageLayout a4Layout(QPageLayout::Orientation orientation) {
-    return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF());
+QSizeF pageSizeMm(const ReportDefinition& report) {
+    return pageSizeMm(report.orientation, report.pageSize);
+}
+
+QPageLayout printLayout(const QSizeF& pageSizeMm) {
+    const bool landscape = pageSizeMm.width() > pageSizeMm.height();
+    const QPageSize paper(landscape ? pageSizeMm.transposed() : pageSizeMm, QPageSize::Millimeter, QString(),
+                          QPageSize::FuzzyMatch);
+    return QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
 // ---- Fitting texts ------------------------------------------------------------------------------
@@ -495,7 +503,7 @@ class Layouter : public ReportContext {
         : m_report(report), m_sink(sink), m_pageCount(knownPageCount),
           m_printedAt(report.printedAt.isValid() ? report.printedAt : QDateTime::currentDateTime()),
           m_fitsFonts(sink.drawsTexts()) {
-        m_size = pageSizeMm(report.orientation);
+        m_size = pageSizeMm(report);
         m_bottom = m_size.height() - report.marginsMm.bottom();
         for (const Band& band : report.bands)
             if (band.kind == BandKind::PageFooter) m_footerHeight += band.height;
@@ -531,7 +539,11 @@ class Layouter : public ReportContext {
                     groupFooter(g);
             m_row = current;
             for (qsizetype g = firstBreak; g < m_report.groups.size(); ++g) {
-                if (m_report.groups[g].newPage && m_bodyPrinted) newPage();
+                if (m_report.groups[g].newPage) {
+                    // Set before the break, so the new page's header numbers it as the group's first.
+                    m_groupFirstPage = m_bodyPrinted ? m_pageNumber + 1 : m_pageNumber;
+                    if (m_bodyPrinted) newPage();
+                }
                 printBands(BandKind::GroupHeader, m_report.groups[g].name);
                 m_openGroups = g + 1;
             }
@@ -555,6 +567,7 @@ class Layouter : public ReportContext {
     int totalCount(const QString& name) const override { return accumulator(name).count; }
     int pageNumber() const override { return m_pageNumber; }
     int pageCount() const override { return m_pageCount; }
+    int groupPageNumber() const override { return m_pageNumber - m_groupFirstPage + 1; }
     QDateTime printedAt() const override { return m_printedAt; }
     QVariant param(const QString& name) const override { return mapValue(m_report.params, name); }
 
@@ -589,9 +602,11 @@ class Layouter : public ReportContext {
             while (source && source->next())
                 subRows.push_back(keep(source->current()));
         }
+        if (m_report.linesPerPage > 0 && m_linesOnPage >= m_report.linesPerPage) newPage();
         fitBands(BandKind::Detail);
         accumulate(false);
         printBands(BandKind::Detail);
+        ++m_linesOnPage;
         for (const auto& sub : subRows) {
             m_subRow = sub.get();
             fitBands(BandKind::SubDetail);
@@ -672,6 +687,7 @@ class Layouter : public ReportContext {
         m_page = Page{m_size, {}};
         m_y = m_report.marginsMm.top();
         m_bodyPrinted = false;
+        m_linesOnPage = 0;
         for (qsizetype i = 0; i < m_report.totals.size(); ++i)
             if (m_report.totals[i].scope == TotalScope::Page) m_totals[i] = {};
         printBands(BandKind::PageHeader);
@@ -714,6 +730,8 @@ class Layouter : public ReportContext {
     bool m_bodyPrinted = false;
     qsizetype m_openGroups = 0; // outer groups whose header has printed and footer not yet
     int m_pageNumber = 0;
+    int m_groupFirstPage = 1; // where the group that starts pages began
+    int m_linesOnPage = 0;    // detail rows printed on this page
     Page m_page;
     std::vector<Accumulator> m_totals;         // in the order of the report's totals
     QHash<QString, int> m_totalIndex;          // lower-case name -> position

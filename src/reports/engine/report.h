@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QList>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QRectF>
 #include <QSqlDatabase>
 #include <QString>
@@ -67,6 +68,9 @@ class ReportContext {
     virtual int totalCount(const QString& name) const = 0; // rows counted by that total (for averages)
     virtual int pageNumber() const = 0;
     virtual int pageCount() const = 0; // known when the report asks for it (two passes)
+    // The page number counted from the page the current group that starts on a new page began on
+    // (a form per supplier numbers its own pages); the page number when no group starts pages.
+    virtual int groupPageNumber() const = 0;
     virtual QDateTime printedAt() const = 0;
     virtual QVariant param(const QString& name) const = 0; // values the report set before running
 };
@@ -157,6 +161,7 @@ struct ReportDefinition {
     QString name;  // layout class name, e.g. "TFResumo_rep"
     QString title; // preview window title
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QPageSize pageSize{QPageSize::A4}; // the paper; fill-in forms name their own
     QFont font = QFont("Liberation Sans", 8);
     QMarginsF marginsMm{10, 10, 10, 10};
     QList<Group> groups; // outermost first
@@ -164,6 +169,7 @@ struct ReportDefinition {
     QList<Total> totals;
     QVariantMap params;         // read by items through ReportContext::param
     bool usesPageCount = false; // lays out twice to know the page count
+    int linesPerPage = 0;       // detail rows a page holds at most (printed forms); 0: as many as fit
     // The main rows; called once per layout pass.
     std::function<std::unique_ptr<RowSource>()> rows;
     // Sub-detail rows of a main row; empty when the report has none.
@@ -197,11 +203,13 @@ class PageSink {
     virtual bool drawsTexts() const { return true; }
 };
 
-// A4 in millimetres.
-QSizeF pageSizeMm(QPageLayout::Orientation orientation);
-// The page layout printers and PDF files get: A4 in the report's orientation, no margins (the bands
-// carry their own).
-QPageLayout a4Layout(QPageLayout::Orientation orientation);
+// The paper in millimetres, in that orientation (A4 unless another size is given).
+QSizeF pageSizeMm(QPageLayout::Orientation orientation, const QPageSize& size = QPageSize(QPageSize::A4));
+// The report's paper in its orientation.
+QSizeF pageSizeMm(const ReportDefinition& report);
+// The page layout printers get for a laid-out page of that size: the standard paper of that size (A4,
+// Quarto...) in its orientation, no margins (the bands carry their own).
+QPageLayout printLayout(const QSizeF& pageSizeMm);
 
 // ---- Fitting texts into their cells ------------------------------------------------------------
 // A text wider than its cell is drawn smaller, down to a floor (60 % of its size, not under 5 pt); a
