@@ -156,7 +156,9 @@ void EmitterHandoff::claimKey(const QString& key, const InvoiceNumber& invoice) 
             const InvoiceNumber kept = readOwner(owner);
             if (kept.nroNfe == inFiles.nroNfe) waiting = kept;
         }
-        if (waiting.nroNfe != invoice.nroNfe || waiting.serie.trimmed() != invoice.serie.trimmed())
+        const bool other =
+            waiting.nroNfe != invoice.nroNfe || waiting.serie.trimmed() != invoice.serie.trimmed();
+        if (other && !hasOutcome(waiting))
             notEmitted(
                 QStringLiteral("os arquivos da nota %1 da série %2 têm a mesma chave %3 e aguardam o "
                                "emissor em %4. Emita a nota %5 da série %6 depois que o emissor "
@@ -176,6 +178,14 @@ void EmitterHandoff::claimKey(const QString& key, const InvoiceNumber& invoice) 
                                 .toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         notEmitted(QStringLiteral("não foi possível gravar %1: %2").arg(native(owner), file.errorString()));
+}
+
+// An invoice the emitter has already answered for (a protocol recorded): its files in nfe/Entrada were
+// read, and no longer wait.
+bool EmitterHandoff::hasOutcome(const InvoiceNumber& invoice) const {
+    QSqlQuery q = data::exec(m_db, QStringLiteral("SELECT PROTOCOLO FROM nfe WHERE Nro_nfe = ? AND Serie = ?"),
+                             {invoice.nroNfe, invoice.serie});
+    return q.next() && !q.value(0).toString().trimmed().isEmpty();
 }
 
 QString EmitterHandoff::readReturnLine(const QString& key) const {

@@ -95,6 +95,7 @@ class EmitterHandoff {
     // number) wait there for the emitter, throws common::Error saying so. The owner is kept in
     // nfe/Notas/KEY; files without it are known by the number and series their movement record carries.
     void claimKey(const QString& key, const InvoiceNumber& invoice) const;
+    bool hasOutcome(const InvoiceNumber& invoice) const;
     // Reads the return, records the outcome on the invoice, talks to the user; returns the status,
     // "0" when the invoice was authorized or sent again successfully. Throws common::Error (return file,
     // database) with nothing recorded.

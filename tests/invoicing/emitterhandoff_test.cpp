@@ -275,6 +275,7 @@ TEST_P(EmitterHandoffTest, FilesOfAnotherInvoiceWithTheSameKeyAreNeverTaken) {
         QString ownerSerie;
         invoicing::InvoiceNumber emitted;
         QString refusedFor; // the waiting invoice named in the refusal; empty: accepted
+        QString waitingProtocol = {}; // the emitter's answer already recorded on invoice 3313 of series 1
     };
     const Case cases[] = {
         {"nothing waits", {}, {}, {}, {}, {3313, "1"}, {}},
@@ -290,10 +291,21 @@ TEST_P(EmitterHandoffTest, FilesOfAnotherInvoiceWithTheSameKeyAreNeverTaken) {
          "2",
          {3313, "2"},
          "nota 3313 da série 1"},
+        {"same number, other series, the waiting one answered for",
+         "00003313",
+         "1   ",
+         3313,
+         "1",
+         {3313, "2"},
+         {},
+         "135260000012345"},
     };
     const QString key = QStringLiteral("CE011003313 ");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        data::exec(t.db(), "DELETE FROM nfe WHERE Nro_nfe = ?", {3313});
+        if (!c.waitingProtocol.isEmpty())
+            test::insertInvoice(t.db(), 77, "EF", 3313, {{"Serie", "1"}, {"PROTOCOLO", c.waitingProtocol}});
         QDir(t.folder() + "/nfe").removeRecursively();
         QDir(t.folder()).mkpath("nfe/Entrada");
         if (!c.movementNumber.isEmpty()) {
