@@ -13,11 +13,12 @@ namespace brasalis::documents {
 ReportOutput ReportOutput::standard(shell::AppContext& context) {
     platform::Dialogs& dialogs = context.services.dialogs;
     platform::CurrentPrinter& current = context.services.currentPrinter;
+    const platform::Clock& clock = context.services.clock;
     ReportOutput output;
-    output.preview = [&dialogs, &current](const QList<reports::Page>& pages, const QString& title,
-                                          QWidget* parent) {
+    output.preview = [&dialogs, &current, &clock](const QList<reports::Page>& pages, const QString& title,
+                                                  QWidget* parent) {
         QPointer<reports::PreviewWindow> preview =
-            new reports::PreviewWindow(pages, title, dialogs, current, parent);
+            new reports::PreviewWindow(pages, title, dialogs, current, clock, parent);
         preview->setAttribute(Qt::WA_DeleteOnClose);
         preview->setWindowModality(Qt::ApplicationModal);
         forms::centreOnScreen(*preview);

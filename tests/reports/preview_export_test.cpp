@@ -1,5 +1,6 @@
 // "Exportar" in the preview: the type chosen in the save dialog decides the format and gives a name
 // typed without extension its extension; an extension typed with the name decides by itself.
+// A PDF carries the program's clock as its creation date.
 #include "platform/currentprinter.h"
 #include "reports/engine/export.h"
 #include "reports/engine/previewwindow.h"
@@ -58,13 +59,17 @@ TEST(PreviewExportTest, TheChosenTypeDecidesTheFormatAndTheExtension) {
         test::FakeDialogs dialogs;
         dialogs.fileChoices.enqueue(dir.filePath(c.typed));
         if (!c.filter.isEmpty()) dialogs.filterChoices.enqueue(c.filter);
-        PreviewWindow preview(onePage(), "Teste", dialogs, platform::CurrentPrinter::instance());
+        const test::FixedClock clock(QDateTime(QDate(2026, 12, 1), QTime(8, 0, 5)));
+        PreviewWindow preview(onePage(), "Teste", dialogs, platform::CurrentPrinter::instance(), clock);
         preview.exportReport();
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('\n').toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{c.written});
         QFile file(dir.filePath(c.written));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kindOf(file.readAll()), c.kind);
+        const QByteArray content = file.readAll();
+        EXPECT_EQ(kindOf(content), c.kind);
+        // A PDF is dated by the program's clock.
+        if (c.kind == Kind::Pdf) EXPECT_TRUE(content.contains("/CreationDate(D:20261201080005)"));
     }
 }
 

@@ -56,8 +56,9 @@ const QString kPreparedFilter = QStringLiteral("Relatório preparado (*.qrp)");
 } // namespace
 
 PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::Dialogs& dialogs,
-                             platform::CurrentPrinter& currentPrinter, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_pages(std::move(pages)), m_dialogs(dialogs) {
+                             platform::CurrentPrinter& currentPrinter, const platform::Clock& clock,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), m_pages(std::move(pages)), m_dialogs(dialogs), m_clock(clock) {
     setObjectName("PreviewWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Visualização") : title);
@@ -229,7 +230,7 @@ void PreviewWindow::exportReport() {
     if (typed.isEmpty()) return;
     const auto [format, path] = exportTarget(typed, chosenFilter);
     try {
-        exportPages(m_pages, format, path);
+        exportPages(m_pages, format, path, m_clock);
     } catch (const data::DataError& e) {
         m_dialogs.error(e.message());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The print preview of laid-out pages: zoom (fit, 100 %, page width), page navigation, printer setup,
 // print, save and load prepared reports, export, close. Destroyed when closed.
+#include "platform/clock.h"
 #include "reports/engine/report.h"
 
 #include <QPrinter>
@@ -24,8 +25,10 @@ class PreviewWindow : public QWidget {
   public:
     enum class Zoom { FitPage, Actual, PageWidth };
 
+    // The clock dates the PDF files exported.
     PreviewWindow(QList<Page> pages, const QString& title, platform::Dialogs& dialogs,
-                  platform::CurrentPrinter& currentPrinter, QWidget* parent = nullptr);
+                  platform::CurrentPrinter& currentPrinter, const platform::Clock& clock,
+                  QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
     const QList<Page>& pages() const { return m_pages; }
@@ -56,6 +59,7 @@ class PreviewWindow : public QWidget {
     int m_current = 0;
     Zoom m_zoom = Zoom::PageWidth;
     platform::Dialogs& m_dialogs;
+    const platform::Clock& m_clock;
     QPrinter m_printer;
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
