@@ -103,6 +103,16 @@ std::unique_ptr<QDialog> waitBox(const WaitOptions& options, bool& cancelled) {
     return box;
 }
 
+// One argument list, never a shell; the program's output goes where ours goes.
+bool start(QProcess& process, const QString& program, const QStringList& args, const QString& workingDir) {
+    process.setProgram(program);
+    process.setArguments(args);
+    if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    return process.waitForStarted();
+}
+
 } // namespace
 
 ProcessOutcome ProcessRunner::runWatched(const QString& program, const QStringList& args,
@@ -114,12 +124,7 @@ ProcessOutcome ProcessRunner::runWatched(const QString& program, const QStringLi
 
 int QtProcessRunner::run(const QString& program, const QStringList& args, const QString& workingDir) {
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(args);
-    if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted()) return -1;
+    if (!start(process, program, args, workingDir)) return -1;
     InputExclusion exclusion;
     // Polled every 50 ms so windows keep repainting meanwhile.
     while (process.state() != QProcess::NotRunning) {
@@ -130,20 +135,11 @@ int QtProcessRunner::run(const QString& program, const QStringList& args, const 
     return process.exitCode();
 }
 
-} // namespace brasalis::platform
-
-namespace brasalis::platform {
-
 ProcessOutcome QtProcessRunner::runWatched(const QString& program, const QStringList& args,
                                            const QString& workingDir, const WaitOptions& options) {
     using End = ProcessOutcome::End;
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(args);
-    if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted()) return {End::NotStarted, -1};
+    if (!start(process, program, args, workingDir)) return {End::NotStarted, -1};
 
     bool cancelled = false;
     std::unique_ptr<QDialog> box;

@@ -30,6 +30,7 @@ class NameOnlyIconProvider : public QFileIconProvider {
         return QFileIconProvider::icon(info.isDir() ? Folder : File);
     }
     QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Pasta");
         if (!info.isFile()) return QFileIconProvider::type(info);
         const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
