@@ -14,7 +14,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace brasalis::platform {
 
@@ -103,14 +106,24 @@ std::unique_ptr<QDialog> waitBox(const WaitOptions& options, bool& cancelled) {
     return box;
 }
 
-// One argument list, never a shell; the program's output goes where ours goes.
+// One argument list, never a shell; the program's output goes where ours goes. The program leads a
+// process group of its own, so that stopping it stops whatever it started too.
 bool start(QProcess& process, const QString& program, const QStringList& args, const QString& workingDir) {
     process.setProgram(program);
     process.setArguments(args);
     if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start();
     return process.waitForStarted();
+}
+
+// A program given up is stopped with everything it started: a child left running (the emitter behind
+// a script) could still write its answer for an emission already told as not issued.
+void stop(QProcess& process) {
+    if (const qint64 pid = process.processId(); pid > 0) ::kill(-pid_t(pid), SIGKILL);
+    process.kill();
+    process.waitForFinished(-1);
 }
 
 } // namespace
@@ -155,9 +168,7 @@ ProcessOutcome QtProcessRunner::runWatched(const QString& program, const QString
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (process.waitForFinished(50)) break;
         if (cancelled || deadline.hasExpired()) {
-            // A program left running would still write its answer for an emission given up.
-            process.kill();
-            process.waitForFinished(-1);
+            stop(process);
             return {cancelled ? End::Cancelled : End::TimedOut, -1};
         }
     }

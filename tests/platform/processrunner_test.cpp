@@ -1,4 +1,5 @@
 #include "platform/processrunner.h"
+#include "support/deadline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,6 +131,31 @@ TEST(QtProcessRunner, AWatchedRunTellsHowTheProgramEnded) {
 
 // A program that never ends: the wait box offers "Cancelar", which stops it; every other click and key
 // is dropped meanwhile.
+// A program given up is stopped with what it started: the emitter behind a script must not go on
+// and write an answer for an emission already told as not issued.
+TEST(QtProcessRunner, AProgramGivenUpIsStoppedWithTheProgramsItStarted) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("child.pid");
+    QtProcessRunner runner;
+    const ProcessOutcome outcome =
+        runner.runWatched("/bin/sh", {"-c", "sleep 600 & echo $! > \"$0\"; wait", pidFile}, dir.path(),
+                          {"Emissão da NFe", "Aguardando...", 1});
+    EXPECT_EQ(outcome.end, ProcessOutcome::End::TimedOut);
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray child = file.readAll().trimmed();
+    ASSERT_FALSE(child.isEmpty());
+    // Gone, or a zombie waiting for its new parent: either way it no longer runs.
+    const auto running = [&] {
+        QFile stat("/proc/" + child + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close >= 0 && line.mid(close + 2, 1) != "Z";
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(); }, brasalis::test::scaledMs(10000)));
+}
+
 TEST(QtProcessRunner, TheWaitBoxCancelsAndIsTheOnlyInputTaken) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
