@@ -58,18 +58,26 @@ std::vector<OpenedFile>& openedFiles() {
     return files;
 }
 
-std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path) {
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<FileIdentity> fileIdentity(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return std::pair{st.st_dev, st.st_ino};
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+// Under openedMutex.
+OpenedFile* findOpened(const FileIdentity& id) {
+    for (OpenedFile& f : openedFiles())
+        if (FileIdentity{f.device, f.inode} == id) return &f;
+    return nullptr;
 }
 
 std::optional<SqliteHeader> openedHeader(const QString& path) {
     const auto id = fileIdentity(path);
     if (!id) return std::nullopt;
     std::lock_guard lock(openedMutex);
-    for (const OpenedFile& f : openedFiles())
-        if (f.device == id->first && f.inode == id->second) return f.header;
+    if (const OpenedFile* f = findOpened(*id)) return f->header;
     return std::nullopt;
 }
 
@@ -77,12 +85,10 @@ void noteOpened(const QString& path, SqliteHeader header) {
     const auto id = fileIdentity(path);
     if (!id) return;
     std::lock_guard lock(openedMutex);
-    for (OpenedFile& f : openedFiles())
-        if (f.device == id->first && f.inode == id->second) {
-            f.header = header;
-            return;
-        }
-    openedFiles().push_back({id->first, id->second, path, header});
+    if (OpenedFile* f = findOpened(*id))
+        f->header = header;
+    else
+        openedFiles().push_back({id->first, id->second, path, header});
 }
 
 // The first 100 bytes of a SQLite file name its format and journal mode: enough to refuse a file of
