@@ -2,6 +2,7 @@
 
 #include "common/conversion.h"
 #include "common/displaymask.h"
+#include "common/textencoding.h"
 #include "platform/dialogs.h"
 
 #include <algorithm>
@@ -166,7 +167,8 @@ QString ValorPorExtenso(double value) {
         const QString j3 = joiner(t, u, u);
         result = b + j1 + m + j2 + t + j3 + u;
         // The amount as written (rounded to the cent) decides the singular: 1.999 is "Dois Reais".
-        result += s.left(12) == QLatin1String("000000000001") ? QStringLiteral(" Real") : QStringLiteral(" Reais");
+        result +=
+            s.left(12) == QLatin1String("000000000001") ? QStringLiteral(" Real") : QStringLiteral(" Reais");
     }
     if (!cents.isEmpty()) {
         result +=
@@ -187,7 +189,7 @@ QString Brancos(int count) {
 }
 
 QString CompletaBrancos(const QString& text, int width) {
-    return text.leftJustified(width, QLatin1Char(' '));
+    return blankControls(text).leftJustified(width, QLatin1Char(' '));
 }
 
 QString SeTexto(bool condition, const QString& a, const QString& b) {
