@@ -167,8 +167,7 @@ QString ValorPorExtenso(double value) {
         const QString j3 = joiner(t, u, u);
         result = b + j1 + m + j2 + t + j3 + u;
         // The amount as written (rounded to the cent) decides the singular: 1.999 is "Dois Reais".
-        result +=
-            s.left(12) == QLatin1String("000000000001") ? QStringLiteral(" Real") : QStringLiteral(" Reais");
+        result += s.left(12) == QLatin1String("000000000001") ? QStringLiteral(" Real") : QStringLiteral(" Reais");
     }
     if (!cents.isEmpty()) {
         result +=
