@@ -87,9 +87,7 @@ QVariant amount(Currency value) {
 // Control characters become blanks and the text is cut to `length` characters (code points, as the
 // columns count them) at a character boundary, so no accent or symbol is split.
 QString fitText(const QString& text, qsizetype length) {
-    QString result = text;
-    for (QChar& c : result)
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0)) c = ' ';
+    const QString result = common::blankControls(text);
     if (length < 0) return result;
     if (result.toUcs4().size() <= length) return result;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, result);

@@ -2,6 +2,7 @@
 
 #include "common/conversion.h"
 #include "common/displaymask.h"
+#include "common/textencoding.h"
 #include "platform/dialogs.h"
 
 #include <algorithm>
@@ -187,7 +188,7 @@ QString Brancos(int count) {
 }
 
 QString CompletaBrancos(const QString& text, int width) {
-    return text.leftJustified(width, QLatin1Char(' '));
+    return blankControls(text).leftJustified(width, QLatin1Char(' '));
 }
 
 QString SeTexto(bool condition, const QString& a, const QString& b) {

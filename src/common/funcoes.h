@@ -35,7 +35,8 @@ QString FormataAlinhado(const QString& mask, double value);
 // That many blanks, at most 240.
 QString Brancos(int count);
 
-// The text followed by blanks up to the width; a longer text is returned whole.
+// The text followed by blanks up to the width; a longer text is returned whole. Control characters
+// become blanks, so a stored line break never splits a printed line.
 QString CompletaBrancos(const QString& text, int width);
 
 QString SeTexto(bool condition, const QString& a, const QString& b);

@@ -1,6 +1,7 @@
 #include "common/textencoding.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace brasalis::common {
@@ -53,6 +54,24 @@ QByteArray encodeText(const QString& text, TextEncoding encoding) {
     for (qsizetype i = 0; i < text.size(); ++i)
         bytes[i] = cp1252Byte(text.at(i));
     return bytes;
+}
+
+namespace {
+
+bool isControl(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u < 0xA0);
+}
+
+} // namespace
+
+QString blankControls(const QString& text) {
+    // Most texts have none: the text is shared, not copied.
+    if (std::none_of(text.begin(), text.end(), isControl)) return text;
+    QString result = text;
+    for (QChar& c : result)
+        if (isControl(c)) c = QLatin1Char(' ');
+    return result;
 }
 
 bool isValidUtf8(const QByteArray& bytes) {

@@ -16,4 +16,8 @@ QByteArray encodeText(const QString& text, TextEncoding encoding);
 
 bool isValidUtf8(const QByteArray& bytes);
 
+// Control characters (U+0000 to U+001F, U+007F to U+009F) become blanks one for one, so stored text with
+// a line break, tab, NUL or ESC keeps a record's length and line count.
+QString blankControls(const QString& text);
+
 } // namespace brasalis::common

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHash>
 #include <QSqlRecord>
+#include <cmath>
 #include <optional>
 
 namespace brasalis::consultation {
@@ -85,7 +86,7 @@ const QList<RecordField>& producerLine() {
 const QList<RecordField>& invoiceLine() {
     static const QList<RecordField> fields{
         {1, 1, Fill::Text, {}, [](const Row&) { return QStringLiteral("2"); }},
-        {2, 8, Fill::Digits, "Nro_nfe", [](const Row& row) { return column(row, "Nro_nfe").toLongLong(); }},
+        {2, 8, Fill::Digits, "Nro_nfe", [](const Row& row) { return column(row, "Nro_nfe"); }},
         {10, 18, Fill::Text, "Dat_nfe", dateOf("Dat_nfe")},
         {28, 8, Fill::Hundredths, "Qtd_m3", amountOf("Qtd_m3")},
         {36, 9, Fill::Hundredths, "Vlr_m3", amountOf("Vlr_m3")},
@@ -101,11 +102,14 @@ const QList<RecordField>& invoiceLine() {
     return fields;
 }
 
-// The value in whole hundredths, halves to even, from the digits the value shows (1.005 is 1.005).
-qint64 hundredths(double value) {
+// The value in whole hundredths, halves to even, from the digits the value shows (1.005 is 1.005);
+// nothing for a value no field holds (more than 18 digits, infinite, not a number).
+std::optional<qint64> hundredths(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
     const common::DecimalDigits d =
         common::roundToDecimals(common::decimalDigits(value), 2, common::Rounding::HalfEven);
     if (d.isZero()) return 0;
+    if (d.exponent + 2 > 18) return std::nullopt;
     qint64 result = 0;
     for (QChar c : d.digits)
         result = result * 10 + c.digitValue();
@@ -114,17 +118,38 @@ qint64 hundredths(double value) {
     return d.negative ? -result : result;
 }
 
+// A whole number as stored: a text or a fraction is not one.
+std::optional<qint64> wholeNumber(const QVariant& value) {
+    if (value.isNull()) return 0;
+    bool ok = false;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double x = value.toDouble();
+        if (!std::isfinite(x) || x != std::trunc(x) || std::fabs(x) >= 9.0e18) return std::nullopt;
+        return qint64(x);
+    }
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// How a value is named in a message: as the window shows an amount, or in words when it is no number.
+QString shownAmount(double value) {
+    if (std::isnan(value)) return QStringLiteral("indefinido (NaN)");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("infinito") : QStringLiteral("-infinito");
+    return common::formatDisplayMask("###,###,##0.00", value);
+}
+
 [[noreturn]] void doesNotFit(const Row& row, const RecordField& field, const QString& shown) {
     throw common::Error(QString("Nota fiscal %1: o valor %2 de %3 não cabe nas %4 posições do arquivo %5. "
                                 "O arquivo não foi gerado.")
-                            .arg(text(row, "Nro_nfe"), shown, field.name)
+                            .arg(text(row, "Nro_nfe").trimmed(), shown, field.name)
                             .arg(field.width)
                             .arg(kExportFileName));
 }
 
-QString numberField(const Row& row, const RecordField& field, qint64 number, const QString& shown) {
-    const QString digits = QString::number(number);
-    if (number < 0 || digits.size() > field.width) doesNotFit(row, field, shown);
+QString numberField(const Row& row, const RecordField& field, std::optional<qint64> number,
+                    const QString& shown) {
+    const QString digits = number ? QString::number(*number) : QString();
+    if (!number || *number < 0 || digits.size() > field.width) doesNotFit(row, field, shown);
     return digits.rightJustified(field.width, QLatin1Char('0'));
 }
 
@@ -136,14 +161,16 @@ QString line(const QList<RecordField>& fields, const Row& row) {
         const QVariant value = field.content(row);
         switch (field.fill) {
         case Fill::Text:
-            result += value.toString().left(field.width).leftJustified(field.width, QLatin1Char(' '));
+            // A stored line break or control character is a blank: the file keeps two lines an invoice.
+            result += common::blankControls(value.toString())
+                          .left(field.width)
+                          .leftJustified(field.width, QLatin1Char(' '));
             break;
         case Fill::Digits:
-            result += numberField(row, field, value.toLongLong(), value.toString());
+            result += numberField(row, field, wholeNumber(value), common::blankControls(value.toString()));
             break;
         case Fill::Hundredths:
-            result += numberField(row, field, hundredths(value.toDouble()),
-                                  common::formatDisplayMask("###,###,##0.00", value.toDouble()));
+            result += numberField(row, field, hundredths(value.toDouble()), shownAmount(value.toDouble()));
             break;
         }
     }

@@ -46,7 +46,7 @@ QStringList packingListLines(const PackingListPrint& v) {
     QStringList l(40);
     const auto at = [&l](int line) -> QString& { return l[line - 1]; };
     at(11) = Brancos(8) + CompletaBrancos(dateText(v.datTrans), 10) + Brancos(15) +
-             CompletaBrancos(QString::number(v.nroGuia), 20) + v.placa;
+             CompletaBrancos(QString::number(v.nroGuia), 20) + CompletaBrancos(v.placa, 0);
     at(13) = Brancos(8) + CompletaBrancos(wholeNumber(v.nroSelo), 15) + Brancos(10) +
              CompletaBrancos(v.nroNfe, 10) + Brancos(5) + FormataAlinhado(kAmount, v.qtdM3);
     at(16) = Brancos(8) + CompletaBrancos(v.projeto, 15) + Brancos(5) +

@@ -47,7 +47,7 @@ std::optional<QString> pickRawPrinter(QWidget* parent) {
 QByteArray rawBytes(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += common::encodeText(line, common::TextEncoding::Cp1252) + "\r\n";
+        bytes += common::encodeText(common::blankControls(line), common::TextEncoding::Cp1252) + "\r\n";
     return bytes;
 }
 

@@ -22,7 +22,8 @@ using RawPrinterPicker = std::function<std::optional<QString>(QWidget* parent)>;
 // The printer dialog of the system's queues, where a device or file path may be typed instead.
 std::optional<QString> pickRawPrinter(QWidget* parent);
 
-// The lines in Windows-1252 with CR LF endings, as the forms' printers expect them.
+// The lines in Windows-1252 with CR LF endings, as the forms' printers expect them. Control characters
+// become blanks: a stored line break or printer command never moves the form.
 QByteArray rawBytes(const QStringList& lines);
 
 // Sends the lines; throws platform::PrintError with kPrinterUnreachable when the queue is unknown and with

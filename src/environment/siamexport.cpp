@@ -57,11 +57,12 @@ QString volume(const SiamRow& row, const QString& column) {
     return common::FormataAlinhado("##0.00", value(row, column).toDouble());
 }
 
-// The characters XML reserves, so a name with "&" still gives a well-formed file.
+// The characters XML reserves, so a name with "&" still gives a well-formed file; control characters,
+// which XML does not allow or would fold, become blanks and keep each element on its line.
 QString escaped(const QString& value) {
     QString result;
     result.reserve(value.size());
-    for (const QChar c : value) {
+    for (const QChar c : common::blankControls(value)) {
         switch (c.unicode()) {
         case '&':
             result += QStringLiteral("&amp;");

@@ -37,7 +37,9 @@ QString FixedDecimal(double x, int a, int b) {
 }
 
 QString RecordDate(const QDate& date) {
-    return date.isValid() ? date.toString(QStringLiteral("ddMMyyyy")) : QString(8, QLatin1Char('0'));
+    // A year of more than four digits would lengthen the record.
+    const bool fits = date.isValid() && date.year() >= 1 && date.year() <= 9999;
+    return fits ? date.toString(QStringLiteral("ddMMyyyy")) : QString(8, QLatin1Char('0'));
 }
 
 QString FoldAccents(const QString& s) {

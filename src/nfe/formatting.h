@@ -17,7 +17,7 @@ QString PadZeroRight(const QString& s, int n);
 // inside the integer part.
 QString FixedDecimal(double x, int a, int b);
 
-// "ddmmyyyy"; an invalid date gives eight zeros.
+// "ddmmyyyy"; an invalid date, or one whose year is not of four digits, gives eight zeros.
 QString RecordDate(const QDate& date);
 
 // Accented letters (and "&", "§", "º", "ª") replaced one for one by plain ones.

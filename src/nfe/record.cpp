@@ -1,15 +1,17 @@
 #include "nfe/record.h"
 
+#include "common/textencoding.h"
+
 namespace brasalis::nfe {
 
 QString formatField(Prim prim, int width, int intDigits, int decDigits, const QVariant& value) {
     switch (prim) {
     case Prim::Text:
-        return PadText(value.toString(), width);
+        return PadText(common::blankControls(value.toString()), width);
     case Prim::ZeroLeft:
-        return PadZeroLeft(value.toString(), width);
+        return PadZeroLeft(common::blankControls(value.toString()), width);
     case Prim::ZeroRight:
-        return PadZeroRight(value.toString(), width);
+        return PadZeroRight(common::blankControls(value.toString()), width);
     case Prim::Decimal:
         return FixedDecimal(value.toDouble(), intDigits, decDigits);
     case Prim::Date:

@@ -54,6 +54,8 @@ template <typename Context> QString layoutFault(const RecordLayout<Context>& lay
     return {};
 }
 
+// A field's text in exactly its width; control characters in a text become blanks, so a stored line
+// break never splits a record.
 QString formatField(Prim prim, int width, int intDigits, int decDigits, const QVariant& value);
 
 // The record's text, every field at its position.

@@ -166,6 +166,25 @@ TEST(Funcoes, BlankPadding) {
     EXPECT_EQ(CompletaBrancos(QStringLiteral("abcdef"), 4), QStringLiteral("abcdef"));
 }
 
+// A stored text with line breaks, tabs or printer commands pads like any other: one blank for each
+// control character, so a printed line keeps its columns and the form its lines.
+TEST(Funcoes, BlankPaddingTurnsControlCharactersIntoBlanks) {
+    const struct {
+        QString text;
+        int width;
+        QString padded;
+    } cases[] = {
+        {QStringLiteral("a\r\nb"), 6, QStringLiteral("a  b  ")},
+        {QStringLiteral("\tJOÃO\x1b@"), 8, QStringLiteral(" JOÃO @ ")},
+        {QString(QChar(0)) + QStringLiteral("x") + QChar(0x7f) + QChar(0x85) + QChar(0x9f), 5,
+         QStringLiteral(" x   ")},
+        {QStringLiteral("linha\fnova\vfim"), 4, QStringLiteral("linha nova fim")},
+        {QStringLiteral("Ç€ ñ\u00a0"), 6, QStringLiteral("Ç€ ñ\u00a0 ")}, // printable, kept
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompletaBrancos(c.text, c.width), c.padded) << c.text.toStdString();
+}
+
 struct MonthCase {
     const char* date;
     const char* first;

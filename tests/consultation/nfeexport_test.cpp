@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace brasalis;
 using namespace brasalis::test;
@@ -191,12 +193,24 @@ TEST_P(NfeExport, ValueTooLargeForItsFieldStopsTheExport) {
         {"Vr_base_iocms", 12345678.9, "12.345.678,90"},
         {"Qtd_m3", 1000000.0, "1.000.000,00"},
         {"Vlr_inss", -1.0, "-1,00"},
+        // Hundredths beyond the 64-bit integers, and values that are no number.
+        {"Vlr_total", 184467440737095520.0, "184.467.440.737.096.000,00"},
+        {"Vlr_icms", 9.3e18, "9,3E18"},
+        {"Vlr_m3", 1e300, "Vlr_m3"},
+        {"Vlr_total", std::numeric_limits<double>::infinity(), "infinito"},
+        {"Qtd_m3", -std::numeric_limits<double>::infinity(), "-infinito"},
+        {"Vlr_tx_florestal", std::numeric_limits<double>::quiet_NaN(), "indefinido (NaN)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
+        SCOPED_TRACE(c.shown);
         data::exec(t.db(), "DELETE FROM nfe");
         invoice(7, 40, {{"Vlr_total", 9999999.99}});
         invoice(7, 41, {{c.column, c.value}});
+        if (std::isnan(c.value) &&
+            scalar(t.db(), "SELECT COUNT(*) FROM nfe WHERE Nro_nfe = 41 AND Vlr_tx_florestal IS NULL")
+                    .toInt() > 0)
+            continue; // SQLite keeps no NaN: it stores NULL, which is zero here
         try {
             run(40, 41);
             ADD_FAILURE() << "no error";
@@ -211,6 +225,60 @@ TEST_P(NfeExport, ValueTooLargeForItsFieldStopsTheExport) {
     invoice(7, 40, {{"Vlr_total", 9999999.99}});
     run(40, 40);
     EXPECT_EQ(fileLines(path()).value(1).mid(44, 9), "999999999");
+}
+
+// Stored texts with line breaks, tabs, printer commands or NUL (PostgreSQL holds no NUL in a text)
+// still give two lines an invoice, each of its width, with a blank for every control character.
+TEST_P(NfeExport, ControlCharactersInStoredTextsBecomeBlanks) {
+    const QString nul = GetParam() == kSqlite ? QString(QChar(0)) : QString(" ");
+    entry(101, {{"Nom_produtor", "JOSE\r\nDA SILVA"},
+                {"End_produtor", "FAZENDA\nBOA\rVISTA\t"},
+                {"End_produtor_bairro", "ZONA\x1b"
+                                        "E\x0c" +
+                                            nul},
+                {"Cod_uf_produtor", "M\n"},
+                {"Nom_munic_produtor", QString("SETE") + QChar(0x85) + "LAGOAS" + QChar(0x9b)},
+                {"CIC_PRODUTOR", "123\r\n456"},
+                {"TIPO_PESS_PRODUTOR", "\n"}});
+    invoice(101, 10, {{"CFOP", "1\n1\r\n1"}});
+    invoice(101, 11, {{"CFOP", "1.101"}});
+    run(10, 11);
+    const QByteArray bytes = readFile(path());
+    EXPECT_EQ(bytes.count('\n'), 4);
+    EXPECT_EQ(bytes.count('\r'), 4);
+    const QStringList lines = fileLines(path());
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].size(), i % 2 == 0 ? 171 : 111) << i;
+        for (const QChar c : lines[i])
+            EXPECT_GE(c.unicode(), 0x20) << i;
+    }
+    EXPECT_EQ(lines[0].mid(19, 40).trimmed(), "JOSE  DA SILVA");
+    EXPECT_EQ(lines[0].mid(59, 40).trimmed(), "FAZENDA BOA VISTA");
+    EXPECT_EQ(lines[0].mid(119, 2), "M ");
+    EXPECT_EQ(lines[0].mid(121, 25).trimmed(), "SETE LAGOAS");
+    EXPECT_EQ(lines[0].mid(156, 15), "123  456       ");
+    EXPECT_EQ(lines[1].right(4), "11  "); // the first character, then the third to fifth
+    EXPECT_EQ(lines[3].right(4), "1101");
+}
+
+// An invoice number the 8 digits cannot hold, or that is no whole number (SQLite keeps what it is
+// given), stops the export as a value too large does.
+TEST_P(NfeExport, InvoiceNumberThatIsNoFieldValueStopsTheExport) {
+    invoice(1, 5);
+    QVariantList numbers{123456789};
+    if (GetParam() == kSqlite) numbers << 12.5 << 1e30;
+    for (const QVariant& number : numbers) {
+        SCOPED_TRACE(number.toString().toStdString());
+        data::exec(t.db(), "UPDATE nfe SET Nro_nfe = ?", {number});
+        try {
+            run(1, 5);
+            ADD_FAILURE() << "no error";
+        } catch (const common::Error& e) {
+            EXPECT_TRUE(e.message().contains("de Nro_nfe não cabe nas 8 posições"))
+                << e.message().toStdString();
+        }
+    }
 }
 
 TEST_P(NfeExport, MissingFolderIsReported) {

@@ -301,6 +301,46 @@ TEST(ExitInvoiceForm, LinesByBuyerState) {
     EXPECT_EQ(l[45], "  ");
 }
 
+// Whatever the stored texts hold, the printer gets the form's 77 lines, each as long as with a plain
+// text of the same length: a line break, form feed or printer command (ESC) in a name is a blank.
+TEST(RawPrinting, ControlCharactersInStoredTextsBecomeBlanks) {
+    const struct {
+        QString stored;
+        QByteArray printed;
+    } cases[] = {
+        {"JOAO\r\nSILVA", "JOAO  SILVA"},
+        {"ZE\x1b"
+         "E\x0c",
+         "ZE E "},
+        {QString("A") + QChar(0) + "B\tC", "A B C"},
+        {QString("D") + QChar(0x85) + QChar(0x9b) + "E", "D  E"},
+    };
+    const auto form = [](const QString& text) {
+        dispatch::ExitInvoicePrint v;
+        v.nroNfe = 12;
+        v.nomProdutor = text;
+        v.ufProdutor = text; // written as it is, not padded
+        v.cgcCpfMotorista = text;
+        v.desClasse = text;
+        return dispatch::rawBytes(dispatch::exitInvoiceLines(v));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed.toStdString());
+        const QByteArray bytes = form(c.stored);
+        EXPECT_EQ(bytes.count("\r\n"), 77);
+        EXPECT_EQ(bytes.count('\n'), 77);
+        EXPECT_EQ(bytes.count('\r'), 77);
+        for (const char forbidden : {'\0', '\x1b', '\t', '\x0c'})
+            EXPECT_FALSE(bytes.contains(forbidden)) << int(forbidden);
+        const QList<QByteArray> lines = bytes.split('\n');
+        const QList<QByteArray> plain = form(QString(c.stored.size(), 'x')).split('\n');
+        ASSERT_EQ(lines.size(), plain.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].size(), plain[i].size()) << i;
+        EXPECT_TRUE(lines[11].startsWith("  " + c.printed)) << lines[11].toStdString();
+    }
+}
+
 TEST(RawPrinting, QueuesPathsAndTheirFailures) {
     const QStringList lines{"LINHA Ç", "", "FIM"};
     EXPECT_EQ(dispatch::rawBytes(lines), QByteArray("LINHA \xC7\r\n\r\nFIM\r\n"));

@@ -223,6 +223,55 @@ TEST_P(SiamExport, FileLayoutOfBothRecordKinds) {
     EXPECT_EQ(names, QStringList({"CARVAO & GUSA LTDA", "CARVAO & GUSA LTDA"}));
 }
 
+// Whatever the stored names hold, the file is well-formed and has the lines of plain names: control
+// characters are blanks, characters ISO-8859-1 lacks are "?".
+TEST_P(SiamExport, StoredTextsNeverBreakTheXml) {
+    const QString nul = GetParam() == kSqlite ? QString(QChar(0)) : QString(" ");
+    const struct {
+        QString stored;
+        QString read; // as a reader of the file gets it
+    } cases[] = {
+        {"ZE\r\nDA SILVA", "ZE  DA SILVA"},
+        {"A\x01"
+         "B\x1b"
+         "C\x0c"
+         "D\t" +
+             nul + "E",
+         "A B C D  E"},
+        {QString("F") + QChar(0x7f) + QChar(0x85) + QChar(0x9f) + "G", "F   G"},
+        {"\"]]></m><x a='1'>&amp;", "\"]]></m><x a='1'>&amp;"},
+        {QString("Ł€") + QChar(0xfffe) + QString::fromUcs4(U"\U0001F600"), "?????"}, // outside ISO-8859-1
+    };
+    guide("MG", 700001);
+    guide("SP", 9001);
+    load(1, "MG", 101, 700001, 12.5, on(5));
+    load(2, "SP", 102, 9001, 30, on(6));
+    const QStringList plainLines = environment::siamLines(environment::selectSiamRows(db(), {kFrom, kTo}),
+                                                          environment::siamCompany(db()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read.toStdString());
+        for (const char* column : {"NOM_MOTORISTA", "Des_CLASSE", "Nom_produtor"})
+            data::exec(db(), QString("UPDATE ent_carvao SET %1 = ?").arg(column), {c.stored});
+        data::exec(db(), "UPDATE parametro SET NOM_EMPRESA = ?", {c.stored});
+        const QStringList lines = environment::siamLines(environment::selectSiamRows(db(), {kFrom, kTo}),
+                                                         environment::siamCompany(db()));
+        EXPECT_EQ(lines.size(), plainLines.size());
+        const QByteArray bytes = environment::siamFileBytes(lines);
+        EXPECT_EQ(bytes.count('\n'), lines.size());
+        EXPECT_EQ(bytes.count('\r'), lines.size());
+        QXmlStreamReader xml(bytes);
+        QStringList drivers, companies;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement) {
+                if (xml.name() == u"motorista") drivers << xml.attributes().value("nome").toString();
+                if (xml.name() == u"emitente") companies << xml.attributes().value("nome").toString();
+            }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << bytes.toStdString();
+        EXPECT_EQ(drivers, QStringList({c.read, c.read}));
+        EXPECT_EQ(companies, QStringList({c.read, c.read}));
+    }
+}
+
 TEST_P(SiamExport, EmptySelectionGivesHeaderAndTrailerOnly) {
     const QStringList lines = environment::siamLines(environment::selectSiamRows(db(), {kFrom, kTo}),
                                                      environment::siamCompany(db()));

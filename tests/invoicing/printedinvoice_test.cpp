@@ -130,6 +130,35 @@ TEST(PrintedInvoice, EachLayoutMatchesItsReviewedForm) {
     }
 }
 
+// Stored texts with line breaks, tabs or printer commands print as blanks: each layout keeps its lines,
+// each as long as with a plain text of the same length.
+TEST(PrintedInvoice, ControlCharactersInStoredTextsBecomeBlanks) {
+    const QString hostile = QString("A\r\nB\tC\x1b"
+                                    "D\x0c") +
+                            QChar(0) + QChar(0x85) + "E";
+    const auto inputs = [](const QString& text) {
+        PrintInputs in = mgPerson();
+        for (const char* column :
+             {"Nom_produtor", "End_produtor", "NOM_MOTORISTA", "DES_CLASSE", "NRO_PLACA"})
+            in.entry[column] = text;
+        in.invoice["Obs1"] = text;
+        return in;
+    };
+    for (const char* model : {"Quintaro", "Montelavra", "N.Varzena -Qui"}) {
+        SCOPED_TRACE(model);
+        PrintInputs in = inputs(hostile), plain = inputs(QString(hostile.size(), 'x'));
+        in.invoiceModel = plain.invoiceModel = model;
+        const QStringList lines = printedInvoiceLines(in), expected = printedInvoiceLines(plain);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].size(), expected[i].size()) << "line " << i + 1;
+            for (const QChar c : lines[i])
+                EXPECT_FALSE(c < u' ' || (c >= u'\x7f' && c < u'\xa0')) << "line " << i + 1;
+        }
+        EXPECT_TRUE(lines.join('|').contains("A  B C D   E")) << lines.join('\n').toStdString();
+    }
+}
+
 TEST(PrintedInvoice, ModelsWithoutALayoutPrintNothing) {
     for (const char* model : {"NFe", "Orvel", "", "quintaro"}) {
         PrintInputs in = mgPerson();

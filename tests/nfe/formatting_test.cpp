@@ -1,8 +1,10 @@
 // The primitives every interchange field goes through, the invoice key and the derived texts.
 #include "nfe/formatting.h"
 #include "nfe/layouts.h"
+#include "nfe/record.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace brasalis::nfe {
 namespace {
@@ -25,6 +27,31 @@ TEST(NfeFormatting, PaddingCutsOrFillsToTheWidth) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.pad(QString::fromUtf8(c.input), c.width), QString::fromUtf8(c.expected)) << c.input;
+}
+
+// Whatever a field is given, it fills exactly its width: control characters of a text are blanks, a
+// date the eight digits cannot hold is zeros, a value that is no number is zero.
+TEST(NfeFormatting, EveryFieldKeepsItsWidthWhateverItHolds) {
+    const struct {
+        Prim prim;
+        int width, intDigits, decDigits;
+        QVariant value;
+        QString expected;
+    } cases[] = {
+        {Prim::Text, 8, 0, 0, "A\r\nB\tC", "A  B C  "},
+        {Prim::Text, 4, 0, 0, QString("\x1b") + QChar(0) + QChar(0x85) + "Z", "   Z"},
+        {Prim::ZeroLeft, 5, 0, 0, "1\n2", "001 2"},
+        {Prim::ZeroRight, 5, 0, 0, "1\r2", "1 200"},
+        {Prim::Date, 8, 0, 0, QDate(2024, 3, 5), "05032024"},
+        {Prim::Date, 8, 0, 0, QDate(10000, 1, 1), "00000000"},
+        {Prim::Date, 8, 0, 0, QDate(-5, 1, 1), "00000000"},
+        {Prim::Decimal, 6, 4, 2, std::numeric_limits<double>::infinity(), "000000"},
+        {Prim::Decimal, 6, 4, 2, std::numeric_limits<double>::quiet_NaN(), "000000"},
+        {Prim::Decimal, 6, 4, 2, 1e300, "100000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatField(c.prim, c.width, c.intDigits, c.decDigits, c.value), c.expected)
+            << c.value.toString().toStdString();
 }
 
 TEST(NfeFormatting, FixedDecimalRoundsAtTheFifthDecimalThenCuts) {

@@ -337,6 +337,56 @@ TEST_P(NfeFiles, AnInvoiceNotFoundIsReportedAndWritesNothing) {
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
 }
 
+// Stored texts with line breaks, tabs, printer commands or NUL (PostgreSQL holds no NUL in a text) still
+// give one record per line, each of its width, with a blank for every control character.
+TEST_P(NfeFiles, ControlCharactersInStoredTextsBecomeBlanks) {
+    const QString nul = GetParam() == kSqlite ? QString(QChar(0)) : QString(" ");
+    const struct {
+        const char* column;
+        bool entry;
+        QString stored;
+    } hostile[] = {
+        {"Nom_produtor", true, "João\r\nda Silva"},
+        {"End_produtor", true, "Rua\n1\r2\t3"},
+        {"NOM_MOTORISTA", true, "Zé\x1b@\x0c"},
+        {"NRO_PLACA", true, "HMX" + nul + "45\x7f"},
+        {"Cod_aut_desmate", true, QString("AUT") + QChar(0x85) + QChar(0x9c) + "77"},
+        {"Obs1", false, "Carga\r\nconferida"},
+        {"Obs2", false, "Lote\vúnico" + nul},
+    };
+    QVariantMap entry, invoice;
+    for (const auto& h : hostile)
+        (h.entry ? entry : invoice).insert(h.column, h.stored);
+    data::exec(t.db(), "UPDATE parametro SET NOM_EMPRESA = ?", {"Siderúrgica\r\nExemplo"});
+    insertTruckload(t.db(), 1207, "EF", 4521, entry, invoice);
+    const auto files = run();
+    const struct {
+        const char* prefix;
+        int records;
+        int width;
+    } expected[] = {{"mv", 1, 7072},       {"mvitens", 1, 473}, {"mvimpostos", 2, 242},
+                    {"mvdeducoes", 1, 34}, {"mvfin", 1, 55},    {"mvlote", 0, 0}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.prefix);
+        QFile file(QDir(out.path()).filePath(e.prefix + result.key.trimmed()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(bytes.count('\n'), e.records);
+        EXPECT_EQ(bytes.count('\r'), e.records);
+        const QStringList lines = files.value(e.prefix + result.key.trimmed());
+        ASSERT_EQ(lines.size(), e.records);
+        for (const QString& l : lines) {
+            EXPECT_EQ(l.size(), e.width);
+            for (const QChar c : l)
+                EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
+                    << "U+" << std::hex << int(c.unicode());
+        }
+    }
+    const QString mv = movement(files);
+    EXPECT_TRUE(mv.contains("Joao  da Silva")) << "folded, the line break blanked";
+    EXPECT_TRUE(mv.contains("Siderurgica  Exemplo"));
+}
+
 BRASALIS_INSTANTIATE_BACKENDS(NfeFiles);
 
 } // namespace

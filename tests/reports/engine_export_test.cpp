@@ -76,6 +76,75 @@ TEST(EngineExportTest, TextFormatsWriteThePrintedLinesInPageOrder) {
     }
 }
 
+// A one-column report of the texts given, one detail line each.
+ReportDefinition textsReport(const QStringList& texts) {
+    ReportDefinition r;
+    r.title = "Teste";
+    QList<QVariantList> rows;
+    for (const QString& text : texts)
+        rows << QVariantList{text};
+    r.rows = [rows] { return memoryRows({"name"}, rows); };
+    Band detail;
+    detail.items << field({0, 0, 60, 5}, "name");
+    r.bands << detail;
+    return r;
+}
+
+// Stored texts with NUL, ESC or line breaks reach no export as such: each is a blank, and a text keeps
+// its one line (row, record).
+TEST(EngineExportTest, ControlCharactersInTextsBecomeBlanks) {
+    QTemporaryDir dir;
+    const QStringList texts{QString("A") + QChar(0) + "B",
+                            "C\x1b"
+                            "E\x0c"
+                            "F",
+                            "D\r\nE\tF", QString("G") + QChar(0x85) + QChar(0x9b) + "H"};
+    const QStringList shown{"A B", "C E F", "D  E F", "G  H"};
+    for (const ExportFormat format : {ExportFormat::Text, ExportFormat::Html, ExportFormat::Csv}) {
+        const QString path = dir.filePath("r");
+        exportReport(textsReport(texts), format, path);
+        const QString content = readAll(path);
+        SCOPED_TRACE(content.toStdString());
+        for (const QChar c : content)
+            if (c != u'\n' && c != u'\r' && c != u'\f')
+                EXPECT_FALSE(c < u' ' || (c >= u'\x7f' && c < u'\xa0'));
+        for (const QString& text : shown)
+            EXPECT_TRUE(content.contains(text + (format == ExportFormat::Html ? "</td>" : "\n")) ||
+                        content.contains(text + "\r\n"))
+                << text.toStdString();
+    }
+    exportReport(textsReport(texts), ExportFormat::Csv, dir.filePath("r.csv"));
+    EXPECT_EQ(readAll(dir.filePath("r.csv")), "A B\r\nC E F\r\nD  E F\r\nG  H\r\n");
+}
+
+// A cell a spreadsheet would run as a formula is written as text, with an apostrophe before it inside
+// its quotes; amounts keep their sign and stay numbers.
+TEST(EngineExportTest, CsvCellsThatLookLikeFormulasAreText) {
+    const struct {
+        QString text;
+        QString cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\";\"y\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\""},
+        {"+SOMA(A1:A9)", "\"'+SOMA(A1:A9)\""},
+        {"-2+3+cmd|' /C calc'!A0", "\"'-2+3+cmd|' /C calc'!A0\""},
+        {"@SUM(1,1)", "\"'@SUM(1,1)\""},
+        {"-", "\"'-\""},
+        {"=1,5", "\"'=1,5\""},
+        {"-1.234,50", "\"-1.234,50\""},
+        {"-12", "-12"},
+        {"+3", "+3"},
+        {"-0,50%", "\"-0,50%\""},
+        {"Ana - filha", "Ana - filha"},
+        {" =1+1", "\" =1+1\""},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("r.csv");
+        exportReport(textsReport({c.text}), ExportFormat::Csv, path);
+        EXPECT_EQ(readAll(path), c.cell + "\r\n") << c.text.toStdString();
+    }
+}
+
 // The plain text keeps the printed columns: a value stays under its heading when cells before it are
 // empty, and a text too wide for its cell never covers its neighbour.
 TEST(EngineExportTest, TextLinesKeepTheColumnsOfTheirCells) {

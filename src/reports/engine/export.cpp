@@ -1,5 +1,6 @@
 #include "reports/engine/export.h"
 
+#include "common/textencoding.h"
 #include "data/database.h"
 #include "reports/engine/outputfile.h"
 #include "reports/engine/pdfwriter.h"
@@ -7,6 +8,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QTextStream>
 #include <algorithm>
@@ -72,7 +74,7 @@ namespace {
 QString textLine(const QList<const PageItem*>& items, double marginMm) {
     QString line;
     for (const PageItem* item : items) {
-        const QString& text = item->text;
+        const QString text = common::blankControls(item->text);
         qsizetype lead = 0;
         while (lead < text.size() && text.at(lead).isSpace())
             ++lead;
@@ -160,7 +162,7 @@ class TextSink : public PageSink {
     void begin(const ReportDefinition& report) override {
         if (m_format == ExportFormat::Html)
             m_out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"
-                  << report.title.toHtmlEscaped() << "</title></head><body>\n";
+                  << common::blankControls(report.title).toHtmlEscaped() << "</title></head><body>\n";
     }
     void page(const Page& page) override {
         switch (m_format) {
@@ -169,7 +171,7 @@ class TextSink : public PageSink {
             for (const QList<const PageItem*>& line : itemLines(page)) {
                 m_out << "<tr>";
                 for (const PageItem* item : line)
-                    m_out << "<td>" << item->text.toHtmlEscaped() << "</td>";
+                    m_out << "<td>" << common::blankControls(item->text).toHtmlEscaped() << "</td>";
                 m_out << "</tr>\n";
             }
             m_out << "</table>\n<hr>\n";
@@ -180,7 +182,7 @@ class TextSink : public PageSink {
                 m_line.truncate(0); // keeps its room
                 for (qsizetype i = 0; i < line.size(); ++i) {
                     if (i > 0) m_line += u',';
-                    appendCsvField(m_line, line.at(i)->text);
+                    appendCsvField(m_line, common::blankControls(line.at(i)->text));
                 }
                 m_line += u"\r\n";
                 m_out << m_line;
@@ -202,13 +204,16 @@ class TextSink : public PageSink {
     }
 
   private:
-    // Quoted only when a comma, quote, line break or edge blank would change the field.
+    // Quoted only when a comma, quote or edge blank would change the field. A text a spreadsheet would
+    // take for a formula (=, +, - or @ first, and not a number) is quoted with an apostrophe before it,
+    // so it shows as the text printed.
     static void appendCsvField(QString& line, const QString& text) {
-        bool quoted = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+        const bool formula = looksLikeFormula(text);
+        bool quoted = formula || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
         bool quotes = false;
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (u == u',' || u == u'\n' || u == u'\r') quoted = true;
+            if (u == u',') quoted = true;
             if (u == u'"') quotes = quoted = true;
         }
         if (!quoted) {
@@ -216,8 +221,18 @@ class TextSink : public PageSink {
             return;
         }
         line += u'"';
+        if (formula) line += u'\'';
         line += quotes ? QString(text).replace(u'"', QStringLiteral("\"\"")) : text;
         line += u'"';
+    }
+
+    static bool looksLikeFormula(const QString& text) {
+        if (text.isEmpty()) return false;
+        const char16_t first = text.front().unicode();
+        if (first != u'=' && first != u'+' && first != u'-' && first != u'@') return false;
+        // Amounts as printed: "-1.234,50", "+3", "-12,5%".
+        static const QRegularExpression number(QStringLiteral("^[+-][0-9.,]*[0-9][0-9.,]*%?$"));
+        return !number.match(text).hasMatch();
     }
 
     ExportFormat m_format;
