@@ -79,6 +79,8 @@ void noteOpened(const QString& path, SqliteHeader header) {
     std::lock_guard lock(openedMutex);
     for (OpenedFile& f : openedFiles())
         if (f.device == id->first && f.inode == id->second) {
+            // The inode of a removed database may come back under another name.
+            f.path = path;
             f.header = header;
             return;
         }
