@@ -334,6 +334,12 @@ void syncFolder(const QString& folder) {
 // Renames what a journal lists, in its order, skipping what is already done.
 void rollForward(const QString& folder) {
     const QString journal = QDir(folder).filePath(kJournal);
+    if (!QFileInfo::exists(journal)) return;
+    try {
+        refuseInstallationFiles(journal); // never opened when it is a database under another name
+    } catch (const data::DataError&) {
+        return;
+    }
     QFile file(journal);
     if (!file.open(QIODevice::ReadOnly)) return;
     QList<QPair<QString, QString>> renames;
@@ -341,7 +347,17 @@ void rollForward(const QString& folder) {
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> parts = line.split('\t');
         if (parts.size() < 3) continue;
-        renames.append({QFile::decodeName(parts[1]), QFile::decodeName(parts[2])});
+        const QString temporary = QFile::decodeName(parts[1]), target = QFile::decodeName(parts[2]);
+        // Only a temporary file of ours, renamed beside itself, and never over the installation's files.
+        if (!temporary.endsWith(".parcial") ||
+            QFileInfo(temporary).absolutePath() != QFileInfo(target).absolutePath())
+            continue;
+        try {
+            refuseInstallationFiles(target);
+        } catch (const data::DataError&) {
+            continue;
+        }
+        renames.append({temporary, target});
         if (parts[0] == "!") triggers << renames.last().second;
     }
     file.close();

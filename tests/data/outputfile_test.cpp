@@ -214,3 +214,24 @@ TEST(OutputFileSet, OneWriterAtATimeAndNothingLeftBehind) {
 }
 
 } // namespace
+
+TEST(OutputFileSet, AForgedListOfRenamesNeverReachesTheInstallationsFiles) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Entrada");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString ini = dir.filePath("Carvao.INI");
+    put(ini, "[Empresa]\r\n");
+    data::protectFile(ini);
+    const QString beside = dir.filePath(".Carvao.INI.AAAAAA.parcial");
+    const QString inside = QDir(folder).filePath(".mvX.AAAAAA.parcial");
+    put(beside, "forjado\r\n");
+    put(inside, "forjado\r\n");
+    // Over Carvao.INI from beside it; out of the folder from inside it.
+    put(QDir(folder).filePath(".conjunto.pendente"), "-\t" + native(beside) + "\t" + native(ini) + "\n-\t" +
+                                                         native(inside) + "\t" +
+                                                         native(dir.filePath("fora")) + "\n");
+    { data::OutputFileSet next(folder); }
+    EXPECT_EQ(contents(ini), "[Empresa]\r\n");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("fora")));
+    EXPECT_TRUE(hidden(folder).isEmpty()) << hidden(folder).join(' ').toStdString();
+}
