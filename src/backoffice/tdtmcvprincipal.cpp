@@ -5,6 +5,7 @@
 #include "common/decimal.h"
 #include "common/textencoding.h"
 #include "data/database.h"
+#include "data/outputfile.h"
 #include "platform/clock.h"
 
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1538,19 +1538,24 @@ void TdtmCvPrincipal::RegistraFalha(const QString& message) {
     const QDir dir(m_installDir);
     // Each file is replaced whole or not at all: a full disk keeps the history it had.
     auto writeSafely = [&](const QString& name, const QString& text) {
-        QSaveFile file(dir.filePath(name));
-        const QByteArray bytes = common::encodeText(text, common::TextEncoding::Cp1252);
-        // Unbuffered, so that a write the disk refuses is seen here and not lost in a late flush.
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
-            file.commit())
-            return;
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        add(QString("Não foi possível gravar %1: %2").arg(dir.filePath(name), reason));
+        try {
+            data::OutputFile file(dir.filePath(name));
+            file.write(common::encodeText(text, common::TextEncoding::Cp1252));
+            file.commit();
+        } catch (const data::DataError& e) {
+            add(e.message());
+        }
     };
     auto readLines = [&](const QString& name, QStringList* lines) {
         QFile file(dir.filePath(name));
         if (!file.exists()) return true;
+        // Never opened when it is a database under another name: closing it would drop SQLite's locks.
+        try {
+            data::refuseInstallationFiles(file.fileName());
+        } catch (const data::DataError& e) {
+            add(e.message());
+            return false;
+        }
         if (!file.open(QIODevice::ReadOnly)) {
             add(QString("Não foi possível ler %1: %2").arg(file.fileName(), file.errorString()));
             return false;

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "common/inifile.h"
+#include "data/outputfile.h"
 #include "shell/startupsettings.h"
 
 #include <QDir>
@@ -15,6 +16,13 @@ Company selectCompany(const Context& context) {
         throw CliError(Failure, QString("Arquivo Carvao.INI não encontrado em %1").arg(context.home));
 
     const QList<shell::CompanyLine> lines = shell::buildCompanyList(ini);
+    // No file this run writes may replace a database of the installation or its settings.
+    data::protectFile(iniPath);
+    for (const shell::CompanyLine& line : lines) {
+        const data::DataSource source =
+            data::DataSource::parse(line.dsn.trimmed(), QFileInfo(iniPath).absolutePath());
+        if (source.dialect == data::Dialect::SQLite && !source.path.isEmpty()) data::protectFile(source.path);
+    }
     if (lines.isEmpty())
         throw CliError(Failure, "Nenhuma empresa cadastrada na seção [Empresa] do Carvao.INI");
     const shell::CompanyLine* chosen = &lines.front();

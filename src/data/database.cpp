@@ -66,8 +66,11 @@ std::optional<FileIdentity> fileIdentity(const QString& path) {
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
-// Under openedMutex.
+// Under openedMutex. A file removed or replaced since no longer counts: its inode may come back as
+// another file.
 OpenedFile* findOpened(const FileIdentity& id) {
+    std::erase_if(openedFiles(),
+                  [](const OpenedFile& f) { return fileIdentity(f.path) != FileIdentity{f.device, f.inode}; });
     for (OpenedFile& f : openedFiles())
         if (FileIdentity{f.device, f.inode} == id) return &f;
     return nullptr;
@@ -85,10 +88,12 @@ void noteOpened(const QString& path, SqliteHeader header) {
     const auto id = fileIdentity(path);
     if (!id) return;
     std::lock_guard lock(openedMutex);
-    if (OpenedFile* f = findOpened(*id))
+    if (OpenedFile* f = findOpened(*id)) {
+        f->path = path;
         f->header = header;
-    else
+    } else {
         openedFiles().push_back({id->first, id->second, path, header});
+    }
 }
 
 // The first 100 bytes of a SQLite file name its format and journal mode: enough to refuse a file of

@@ -1,6 +1,8 @@
 #include "dispatch/rawprinter.h"
 
 #include "common/textencoding.h"
+#include "data/database.h"
+#include "data/outputfile.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -11,7 +13,6 @@
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -54,17 +55,15 @@ QByteArray rawBytes(const QStringList& lines) {
 namespace {
 
 void writePath(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        // A device is written in place: there is nothing to rename over.
-        QFile device(path);
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || device.write(bytes) != bytes.size())
-            throw platform::PrintError(kPrinterRefused);
-        return;
+    // The one rule of every file written: a device is written into, a file replaced whole, the
+    // installation's own files refused.
+    try {
+        data::OutputFile file(path);
+        file.write(bytes);
+        file.commit();
+    } catch (const data::DataError& e) {
+        throw platform::PrintError(kPrinterRefused + QStringLiteral("\n") + e.message());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw platform::PrintError(kPrinterRefused);
 }
 
 } // namespace

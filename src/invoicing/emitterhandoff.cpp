@@ -4,12 +4,12 @@
 #include "common/inifile.h"
 #include "common/textencoding.h"
 #include "data/database.h"
+#include "data/outputfile.h"
 #include "data/sql.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace brasalis::invoicing {
 
@@ -148,6 +148,14 @@ QString EmitterHandoff::runEmitter(const QString& key, const QString& argument) 
 void EmitterHandoff::claimKey(const QString& key, const InvoiceNumber& invoice) const {
     const QString owner = m_programs.ownerFile(key);
     const QString movement = m_programs.movementFile(key);
+    // Read below: a name linked to a database must not be opened while SQLite holds it.
+    for (const QString& path : {movement, owner}) {
+        try {
+            data::refuseInstallationFiles(path);
+        } catch (const data::DataError& e) {
+            notEmitted(e.message());
+        }
+    }
     if (QFileInfo::exists(movement)) {
         const InvoiceNumber inFiles = movementOwner(movement);
         InvoiceNumber waiting = inFiles;
@@ -171,20 +179,25 @@ void EmitterHandoff::claimKey(const QString& key, const InvoiceNumber& invoice) 
     if (!QDir().mkpath(QFileInfo(owner).absolutePath()))
         notEmitted(QStringLiteral("não foi possível criar a pasta %1.")
                        .arg(native(QFileInfo(owner).absolutePath())));
-    QSaveFile file(owner);
     const QByteArray text = QStringLiteral("[Nota]\r\nNro_nfe=%1\r\nSerie=%2\r\n")
                                 .arg(invoice.nroNfe)
                                 .arg(invoice.serie.trimmed())
                                 .toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        notEmitted(QStringLiteral("não foi possível gravar %1: %2").arg(native(owner), file.errorString()));
+    try {
+        data::OutputFile file(owner);
+        file.write(text);
+        file.commit();
+    } catch (const data::DataError& e) {
+        notEmitted(e.message());
+    }
 }
 
 // An invoice the emitter has already answered for (a protocol recorded): its files in nfe/Entrada were
 // read, and no longer wait.
 bool EmitterHandoff::hasOutcome(const InvoiceNumber& invoice) const {
-    QSqlQuery q = data::exec(m_db, QStringLiteral("SELECT PROTOCOLO FROM nfe WHERE Nro_nfe = ? AND Serie = ?"),
-                             {invoice.nroNfe, invoice.serie});
+    QSqlQuery q =
+        data::exec(m_db, QStringLiteral("SELECT PROTOCOLO FROM nfe WHERE Nro_nfe = ? AND Serie = ?"),
+                   {invoice.nroNfe, invoice.serie});
     return q.next() && !q.value(0).toString().trimmed().isEmpty();
 }
 

@@ -4,12 +4,12 @@
 #include "common/error.h"
 #include "common/textencoding.h"
 #include "data/database.h"
+#include "data/outputfile.h"
 #include "nfe/backoffice.h"
 #include "nfe/layouts.h"
 
 #include <QDir>
 #include <QHash>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <array>
@@ -104,52 +104,29 @@ QHash<QString, Product> readProducts(const QSqlDatabase& db) {
     return products;
 }
 
-// The six files of a run, each written beside its final name and renamed only when all are complete.
-// Each is begun when its step comes, so the step's status text is up while that file is written.
+// The six files of a run, each written beside its final name and renamed only when all are complete,
+// the movement file (the one the emitter looks for) last. Each is begun when its step comes, so the
+// step's status text is up while that file is written.
 class FileSet {
   public:
-    FileSet(const QString& folder, const QString& key) : m_folder(folder), m_key(key.trimmed()) {
-        if (!QDir().mkpath(folder))
-            throw common::Error(
-                QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(folder)));
-    }
+    FileSet(const QString& folder, const QString& key)
+        : m_set(folder), m_folder(folder), m_key(key.trimmed()) {}
 
-    void begin(size_t file) {
-        m_files[file] = std::make_unique<QSaveFile>(QDir(m_folder).filePath(kPrefixes[file] + m_key));
-        if (!m_files[file]->open(QIODevice::WriteOnly))
-            throw common::Error(
-                QStringLiteral("Não foi possível criar o arquivo %1:\n%2")
-                    .arg(QDir::toNativeSeparators(m_files[file]->fileName()), m_files[file]->errorString()));
-    }
+    void begin(size_t file) { m_files[file] = &m_set.add(kPrefixes[file] + m_key); }
 
     void write(size_t file, const QString& record) {
         QByteArray bytes = common::encodeText(record, common::TextEncoding::Cp1252);
         bytes.append("\r\n", 2);
-        if (m_files[file]->write(bytes) != bytes.size()) fail(file);
+        m_files[file]->write(bytes);
+        m_files[file]->check();
     }
 
-    QStringList commit() {
-        QStringList paths;
-        for (size_t i = 0; i < m_files.size(); ++i) {
-            if (!m_files[i]->commit()) {
-                // Never a partial set under the run's names: the emitter would take it for an invoice.
-                for (const QString& done : paths)
-                    QFile::remove(done);
-                fail(i);
-            }
-            paths << m_files[i]->fileName();
-        }
-        return paths;
-    }
+    QStringList commit() { return m_set.commit({kPrefixes[0] + m_key}); }
 
   private:
-    [[noreturn]] void fail(size_t file) {
-        throw common::Error(
-            QStringLiteral("Não foi possível gravar o arquivo %1:\n%2")
-                .arg(QDir::toNativeSeparators(m_files[file]->fileName()), m_files[file]->errorString()));
-    }
+    data::OutputFileSet m_set;
     QString m_folder, m_key;
-    std::array<std::unique_ptr<QSaveFile>, 6> m_files;
+    std::array<data::OutputFile*, 6> m_files{};
 };
 
 // A selected row with the texts and codes computed for it once, for every file.

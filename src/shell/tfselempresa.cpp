@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "data/database.h"
+#include "data/outputfile.h"
 #include "data/tdm.h"
 #include "shell/modulerules.h"
 #include "shell/tfmain.h"
@@ -182,6 +183,12 @@ bool TFSelEmpresa::connectCompany(const CompanyLine& line) {
     common::IniFile ini;
     ini.load(carvaoIniPath(m_session.installDir));
     const Login login = readLogin(ini);
+    // No file the program writes may replace a database of the installation or its settings.
+    data::protectFile(carvaoIniPath(m_session.installDir));
+    for (const CompanyLine& other : buildCompanyList(ini)) {
+        const data::DataSource source = data::DataSource::parse(other.dsn.trimmed(), m_session.installDir);
+        if (source.dialect == data::Dialect::SQLite && !source.path.isEmpty()) data::protectFile(source.path);
+    }
     try {
         const data::DataSource source = data::DataSource::parse(line.dsn.trimmed(), m_session.installDir);
         QSqlDatabase db =

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace brasalis::test {
 namespace {
@@ -204,11 +205,37 @@ TEST_P(PostCli, FailureFilesThatCannotBeWrittenAreReportedAndKeepTheirHistory) {
     ASSERT_TRUE(process.waitForFinished(120000));
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(out.contains("Não foi possível gravar " + QDir(f.home).filePath("NotasRec.txt")))
-        << out.toStdString();
-    EXPECT_TRUE(out.contains("Não foi possível gravar " + QDir(f.home).filePath("ComCarvaoKorda.log")));
+    for (const char* name : {"NotasRec.txt", "ComCarvaoKorda.log"})
+        EXPECT_TRUE(out.contains("Não foi possível gravar o arquivo " + QDir(f.home).filePath(name) +
+                                 ": o arquivo passou do tamanho permitido"))
+            << out.toStdString();
     EXPECT_EQ(f.fileText("NotasRec.txt").toLatin1(), keys);
     EXPECT_EQ(f.fileText("ComCarvaoKorda.log").toLatin1(), log);
+}
+
+TEST_P(PostCli, FailureFilesLinkedToTheInstallationsFilesAreRefused) {
+    POSTING_FIXTURE(f);
+    f.addInvoice(1);
+    exec(f.bo.direct(), "INSERT INTO MVTRANSP (SEQNOTA, EMPRESA) VALUES (?, ?)", {"CE011000001", "001"});
+    f.writeIni();
+    const QString ini = QDir(f.home).filePath("Carvao.INI");
+    const QString notes = QDir(f.home).filePath("NotasRec.txt");
+    const QString log = QDir(f.home).filePath("ComCarvaoKorda.log");
+    ASSERT_EQ(::link(QFile::encodeName(ini).constData(), QFile::encodeName(notes).constData()), 0);
+    const bool sqlite = f.company.dialect() == data::Dialect::SQLite;
+    if (sqlite)
+        ASSERT_EQ(::link(QFile::encodeName(f.company.dataSource().path).constData(),
+                         QFile::encodeName(log).constData()),
+                  0);
+    const QString before = f.fileText("Carvao.INI");
+    const CliRun r = runCli({"--home", f.home, "post"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.contains("O arquivo " + notes + " é a configuração da instalação (Carvao.INI)"))
+        << r.out.toStdString();
+    if (sqlite)
+        EXPECT_TRUE(r.out.contains("O arquivo " + log + " é um banco de dados")) << r.out.toStdString();
+    EXPECT_EQ(f.fileText("Carvao.INI"), before);
+    EXPECT_EQ(countRows(f.company.db(), "nfe", "1 = 1"), 1);
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(PostCli);

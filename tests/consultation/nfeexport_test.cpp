@@ -3,6 +3,7 @@
 // a range without invoices; and brasalis-cli nfe-export with its exit statuses.
 #include "common/inifile.h"
 #include "consultation/nfeexport.h"
+#include "data/outputfile.h"
 #include "support/builders.h"
 #include "support/testdb.h"
 
@@ -13,8 +14,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <unistd.h>
 
 using namespace brasalis;
 using namespace brasalis::test;
@@ -288,6 +291,53 @@ TEST_P(NfeExport, MissingFolderIsReported) {
         ADD_FAILURE() << "no error";
     } catch (const common::Error& e) {
         EXPECT_TRUE(e.message().contains("não existe")) << e.message().toStdString();
+    }
+}
+
+TEST_P(NfeExport, TheInstallationsFilesAreNeverWrittenOverAndLinksStay) {
+    invoice(1, 1);
+    QString database = t.dataSource().path;
+    if (t.dialect() != data::Dialect::SQLite) {
+        database = out.filePath("outra.db");
+        QSqlDatabase db = data::createSqliteDatabase(database, "nfeexport-other");
+        data::exec(db, "CREATE TABLE t (n INTEGER)");
+    }
+    const QString ini = out.filePath("Carvao.INI");
+    ASSERT_TRUE(QFile(ini).open(QIODevice::WriteOnly));
+    data::protectFile(ini);
+    auto hardLink = [&](const QString& to) {
+        return [this, to] {
+            ASSERT_EQ(::link(QFile::encodeName(to).constData(), QFile::encodeName(path()).constData()), 0);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        const char* refusal;
+    } cases[] = {
+        {"a hard link to a database", hardLink(database), "é um banco de dados"},
+        {"a hard link to Carvao.INI", hardLink(ini), "(Carvao.INI)"},
+        {"a dangling link", [this] { ASSERT_TRUE(QFile::link("exportado.txt", path())); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        c.prepare();
+        try {
+            run(1, 1);
+            EXPECT_EQ(c.refusal, nullptr) << "not refused";
+        } catch (const common::Error& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(fileLines(out.filePath("exportado.txt")).size(), 2);
+    EXPECT_EQ(QFileInfo(ini).size(), 0);
+    EXPECT_EQ(scalar(t.db(), "SELECT COUNT(*) FROM nfe").toInt(), 1);
+    if (t.dialect() != data::Dialect::SQLite) {
+        QSqlDatabase::database("nfeexport-other").close();
+        QSqlDatabase::removeDatabase("nfeexport-other");
     }
 }
 

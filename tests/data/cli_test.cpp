@@ -185,9 +185,7 @@ TEST_F(CliReportOutput, FailuresLeaveTheChosenNameAsItWas) {
         QString limits;
         QString message;
     } cases[] = {
-        {"/dev/full",
-         {},
-         "Não foi possível gravar o arquivo /dev/full: não há espaço no disco (disco cheio)"},
+        {"/dev/full", {}, "Não foi possível gravar o arquivo /dev/full: sem espaço no disco"},
         {QDir(t.folder()).filePath("nao/existe/r.txt"), {}, "a pasta não existe"},
         {"/sys/relatorio.txt", {}, "permissão negada"},
         // A write cut short by the file size limit (in kilobytes), as on a disk that fills up.

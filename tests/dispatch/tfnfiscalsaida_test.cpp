@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <unistd.h>
 
 using namespace brasalis;
 using brasalis::test::Message;
@@ -366,6 +367,18 @@ TEST(RawPrinting, QueuesPathsAndTheirFailures) {
     EXPECT_EQ(runner.calls[1].args.mid(0, 4), (QStringList{"-d", "MATRICIAL", "-o", "raw"}));
     EXPECT_EQ(queued, dispatch::rawBytes(lines));
 
+    // A typed path follows the rule of every file written: the installation's files refused under
+    // any name, the reason after the printer's message.
+    const QString database = dir.filePath("empresa1.db");
+    {
+        QSqlDatabase db = data::createSqliteDatabase(database, "raw-printing");
+        data::exec(db, "CREATE TABLE t (n INTEGER)");
+    }
+    const QString linked = dir.filePath("impressora.prn");
+    ASSERT_EQ(::link(QFile::encodeName(database).constData(), QFile::encodeName(linked).constData()), 0);
+    const QString ini = dir.filePath("Carvao.INI");
+    ASSERT_TRUE(QFile(ini).open(QIODevice::WriteOnly));
+
     struct Case {
         QString destination;
         int lpstat, lp;
@@ -373,7 +386,15 @@ TEST(RawPrinting, QueuesPathsAndTheirFailures) {
     } failures[] = {{"", 0, 0, dispatch::kPrinterUnreachable},
                     {"SUMIDA", 1, 0, dispatch::kPrinterUnreachable},
                     {"OCUPADA", 0, 1, dispatch::kPrinterRefused},
-                    {dir.filePath("nao/existe/saida.prn"), 0, 0, dispatch::kPrinterRefused}};
+                    {dir.filePath("nao/existe/saida.prn"), 0, 0,
+                     dispatch::kPrinterRefused + "\nNão foi possível gravar o arquivo " +
+                         dir.filePath("nao/existe/saida.prn") + ": a pasta não existe"},
+                    {linked, 0, 0,
+                     dispatch::kPrinterRefused + "\nO arquivo " + linked +
+                         " é um banco de dados e não pode ser substituído"},
+                    {ini, 0, 0,
+                     dispatch::kPrinterRefused + "\nO arquivo " + ini +
+                         " é a configuração da instalação (Carvao.INI) e não pode ser substituída"}};
     for (const Case& c : failures) {
         runner.onRun = [&](const test::FakeProcessRunner::Call& call) {
             return call.program == "lp" ? c.lp : c.lpstat;
@@ -385,6 +406,13 @@ TEST(RawPrinting, QueuesPathsAndTheirFailures) {
             EXPECT_EQ(e.message(), c.message) << c.destination.toStdString();
         }
     }
+    {
+        // The database is whole, and still this process's.
+        QSqlQuery q = data::exec(QSqlDatabase::database("raw-printing"), "SELECT COUNT(*) FROM t");
+        EXPECT_TRUE(q.next() && q.value(0).toInt() == 0);
+    }
+    QSqlDatabase::database("raw-printing").close();
+    QSqlDatabase::removeDatabase("raw-printing");
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(TFNFiscalSaidaTest);

@@ -2,6 +2,7 @@
 // the file's encoding and line ends, and brasalis-cli siam with its exit statuses.
 #include "data/database.h"
 #include "data/demo.h"
+#include "data/outputfile.h"
 #include "environment/siamexport.h"
 
 #include "support/builders.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include "common/inifile.h"
 
@@ -278,6 +280,48 @@ TEST_P(SiamExport, EmptySelectionGivesHeaderAndTrailerOnly) {
     EXPECT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[3], "<prestacao-contas>");
     EXPECT_EQ(lines[4], "  </prestacao-contas>");
+}
+
+TEST(SiamFile, NeverWritesOverTheInstallationsFilesAndKeepsLinks) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Carvao.INI");
+    const QString database = dir.filePath("empresa2.db");
+    for (const QString& file : {ini, database}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        data::protectFile(file);
+    }
+    const QString siam = dir.filePath("siam.xml");
+    const struct {
+        const char* name;
+        QString to;
+        bool hard;
+        const char* refusal;
+    } cases[] = {
+        {"a hard link to Carvao.INI", ini, true, "(Carvao.INI)"},
+        {"a hard link to a company's database", database, true, "é um banco de dados"},
+        {"a dangling link to a company's log", database + "-wal", false, "pertence ao banco de dados"},
+        {"a dangling link elsewhere", dir.filePath("enviado.xml"), false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(siam);
+        if (c.hard)
+            ASSERT_EQ(::link(QFile::encodeName(c.to).constData(), QFile::encodeName(siam).constData()), 0);
+        else
+            ASSERT_TRUE(QFile::link(c.to, siam));
+        try {
+            environment::writeSiamFile(siam, {"<SIAM>", "</SIAM>"});
+            EXPECT_EQ(c.refusal, nullptr) << "not refused";
+        } catch (const common::Error& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(siam).isSymLink());
+    EXPECT_EQ(QFileInfo(dir.filePath("enviado.xml")).size(), 17);
+    EXPECT_EQ(QFileInfo(ini).size() + QFileInfo(database).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(database + "-wal"));
 }
 
 TEST(SiamTaxpayer, FormattedByItsLength) {

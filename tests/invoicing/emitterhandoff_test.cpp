@@ -5,15 +5,18 @@
 
 #include "common/error.h"
 #include "data/database.h"
+#include "data/outputfile.h"
 #include "support/builders.h"
 #include "support/fakes.h"
 #include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQueue>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace brasalis;
 using invoicing::EmitterHandoff;
@@ -274,7 +277,7 @@ TEST_P(EmitterHandoffTest, FilesOfAnotherInvoiceWithTheSameKeyAreNeverTaken) {
         QVariant ownerNumber;                  // kept beside them; null: none
         QString ownerSerie;
         invoicing::InvoiceNumber emitted;
-        QString refusedFor; // the waiting invoice named in the refusal; empty: accepted
+        QString refusedFor;           // the waiting invoice named in the refusal; empty: accepted
         QString waitingProtocol = {}; // the emitter's answer already recorded on invoice 3313 of series 1
     };
     const Case cases[] = {
@@ -344,6 +347,53 @@ TEST_P(EmitterHandoffTest, FilesOfAnotherInvoiceWithTheSameKeyAreNeverTaken) {
                     .arg(c.emitted.nroNfe)
                     .arg(c.emitted.serie));
         }
+    }
+}
+
+TEST_P(EmitterHandoffTest, TheKeysFilesNeverReachTheInstallationsFiles) {
+    // A SQLite database under the installation: the company's own, or one beside a server's.
+    QString database = t.dataSource().path;
+    if (t.dialect() != data::Dialect::SQLite) {
+        database = QDir(t.folder()).filePath("outra.db");
+        QSqlDatabase db = data::createSqliteDatabase(database, "handoff-other");
+        data::exec(db, "CREATE TABLE t (n INTEGER)");
+    }
+    const QString ini = QDir(t.folder()).filePath("Carvao.INI");
+    ASSERT_TRUE(QFile(ini).open(QIODevice::WriteOnly));
+    data::protectFile(ini);
+    const QString key = QStringLiteral("CE011003313 ");
+    const struct {
+        const char* name;
+        QString linked, to;
+        const char* refusal;
+    } cases[] = {
+        {"the owner file a hard link to a database", programs.ownerFile(key), database,
+         "é um banco de dados"},
+        {"the owner file a hard link to Carvao.INI", programs.ownerFile(key), ini, "(Carvao.INI)"},
+        {"the movement file a hard link to a database", programs.movementFile(key), database,
+         "é um banco de dados"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(t.folder() + "/nfe").removeRecursively();
+        QDir(t.folder()).mkpath("nfe/Entrada");
+        QDir(t.folder()).mkpath("nfe/Notas");
+        ASSERT_EQ(::link(QFile::encodeName(c.to).constData(), QFile::encodeName(c.linked).constData()), 0);
+        EmitterHandoff handoff(t.db(), programs, runner, dialogs);
+        try {
+            handoff.claimKey(key, {3313, "1"});
+            ADD_FAILURE() << "accepted";
+        } catch (const common::Error& e) {
+            EXPECT_TRUE(e.message().startsWith("NFe não emitida: O arquivo " + c.linked))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(QFileInfo(ini).size(), 0);
+    EXPECT_EQ(stored("Nro_nfe").toInt(), 4521);
+    if (t.dialect() != data::Dialect::SQLite) {
+        QSqlDatabase::database("handoff-other").close();
+        QSqlDatabase::removeDatabase("handoff-other");
     }
 }
 

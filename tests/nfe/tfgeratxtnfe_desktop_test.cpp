@@ -1,6 +1,7 @@
 // The batch window as the user reaches it: "Geração NFe" of the "&Arquivos" menu of the demo
 // installation, typed from the keyboard, its message boxes answered.
 #include "data/demo.h"
+#include "data/outputfile.h"
 #include "nfe/backofficefile.h"
 #include "nfefixture.h"
 #include "support/desktop.h"
@@ -67,6 +68,19 @@ TEST(NfeDesktop, BatchOfOneInvoiceAndSelectionsThatFindNothing) {
             QString("Arquivos da NFe gravados em %1: 1 nota.").arg(QDir::toNativeSeparators(entrada)));
         desktop.key(Qt::Key_Return);
         EXPECT_EQ(desktop.focusWindowName(), "TFGeraTxtNFe");
+
+        // While another run writes into nfe/Entrada, the batch says so and leaves its files.
+        {
+            data::OutputFileSet other(entrada);
+            desktop.gui([] { edit("edNumeroIni")->setFocus(); });
+            retype(desktop, "3005");
+            desktop.key(Qt::Key_Tab);
+            desktop.expectBox(QString("Outra gravação de arquivos em %1 está em andamento nesta instalação; "
+                                      "tente de novo quando ela terminar.")
+                                  .arg(QDir::toNativeSeparators(entrada)));
+            desktop.key(Qt::Key_Return);
+        }
+        desktop.gui([] { edit("edNumeroFim")->setFocus(); });
 
         // A date that is not one is told, and nothing is selected.
         desktop.key(Qt::Key_Tab);
