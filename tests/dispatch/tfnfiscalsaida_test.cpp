@@ -345,6 +345,19 @@ TEST(RawPrinting, QueuesPathsAndTheirFailures) {
             EXPECT_EQ(e.message(), c.message) << c.destination.toStdString();
         }
     }
+
+    // A queue name that lpstat or lp would read as one of their options never reaches them.
+    runner.calls.clear();
+    runner.onRun = [](const test::FakeProcessRunner::Call&) { return 0; };
+    for (const QString& destination : {QString("-dOUTRA"), QString(" --help")}) {
+        try {
+            dispatch::sendRaw(destination, lines, runner);
+            ADD_FAILURE() << destination.toStdString();
+        } catch (const platform::PrintError& e) {
+            EXPECT_EQ(e.message(), dispatch::kPrinterUnreachable);
+        }
+    }
+    EXPECT_TRUE(runner.calls.isEmpty());
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(TFNFiscalSaidaTest);
