@@ -336,17 +336,19 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
         break;
     }
     if (source.dialect == Dialect::SQLite) noteOpened(source.path, {true, header.wal || switchToWal});
+    // A login in the address stands for the installation's: its user with its own password.
+    const QString secret = source.hasUser || source.hasPassword ? source.password : password;
     if (source.dialect != Dialect::SQLite) {
-        // A login in the address stands for the installation's: its user with its own password.
         const QString login = source.hasUser ? source.user : user;
-        const QString secret = source.hasUser || source.hasPassword ? source.password : password;
         // Qt appends an ODBC login to the connection string as it stands: braces keep a ';' inside it.
         db.setUserName(source.dialect == Dialect::Odbc ? odbcValue(login) : login);
         db.setPassword(source.dialect == Dialect::Odbc ? odbcValue(secret) : secret);
     }
     if (!db.open()) {
         QString message = driverText(db.lastError());
-        if (!db.password().isEmpty()) message.replace(db.password(), "***");
+        // As handed to the driver (braced for ODBC) and as written.
+        for (const QString& hidden : {db.password(), secret})
+            if (!hidden.isEmpty()) message.replace(hidden, "***");
         if (message.contains("authentication failed", Qt::CaseInsensitive))
             message += "\nVerifique o usuário e a senha (seção [Login] do Carvao.INI ou o endereço da "
                        "fonte de dados).";
