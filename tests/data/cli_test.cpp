@@ -657,6 +657,15 @@ TEST(CliTest, DemoChecksFirstAndWorksInAnyFolderName) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(QDir(held).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"empresa2.db"});
+    // A failure after the databases were written (no room for the nfe folders) takes them away again.
+    const QString blocked = dir.filePath("bloqueada");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    QFile(QDir(blocked).filePath("nfe")).open(QIODevice::WriteOnly);
+    const CliRun failed = runCli({"demo", blocked});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.contains("Não foi possível criar a pasta")) << failed.err.toStdString();
+    EXPECT_EQ(QDir(blocked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"nfe"});
 
     const QString odd = dir.filePath("demo;teste");
     const CliRun run = runCli({"demo", odd});
