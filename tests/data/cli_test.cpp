@@ -364,6 +364,21 @@ TEST(CliTest, PasswordsInTheAddressAreNeverPrinted) {
     }
 }
 
+// Whatever the password holds ('/', '@', ':'), the address is read as one and shown masked.
+TEST(CliTest, PasswordsWithAddressCharactersAreNeverPrinted) {
+    QTemporaryDir home;
+    for (const QString& password : {QString("se/gr@do"), QString("a@b:c/d")}) {
+        SCOPED_TRACE(password.toStdString());
+        QFile::remove(home.filePath("Carvao.INI"));
+        writeIni(home.path(),
+                 {{"SIDERURGICA REMOTA", "postgresql://ana:" + password + "@127.0.0.1:1/carvao"}});
+        const CliRun run = runCli({"--home", home.path(), "init-db"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains("postgresql://ana:***@127.0.0.1:1/carvao")) << run.err.toStdString();
+        EXPECT_FALSE((run.out + run.err).contains(password.left(4))) << run.err.toStdString();
+    }
+}
+
 class CliCompanyDatabase : public ::testing::TestWithParam<std::string> {};
 
 // The database as the program finds it: a newer or older version is warned about as the desktop does
