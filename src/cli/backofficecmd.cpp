@@ -2,6 +2,7 @@
 
 #include "backoffice/schema.h"
 #include "backoffice/tdtmcvprincipal.h"
+#include "data/schema.h"
 #include "data/schemaddl.h"
 #include "platform/clock.h"
 
@@ -22,6 +23,26 @@ struct ConnectionGuard {
     }
 };
 
+// Why the database is no place for a back office: a company's tables, or another system's in a
+// database that is not a back office; empty when it is empty or a back office.
+QString foreignTables(const QSqlDatabase& db) {
+    const data::Schema& backOffice = backoffice::backOfficeSchema();
+    QStringList company, other;
+    bool ours = false;
+    for (const QString& table : db.tables(QSql::Tables)) {
+        if (table.startsWith("sqlite_", Qt::CaseInsensitive)) continue;
+        if (backOffice.table(table))
+            ours = true;
+        else
+            (data::companySchema().table(table) ? company : other) << table;
+    }
+    if (!company.isEmpty())
+        return "tem as tabelas do banco de uma empresa (" + company.mid(0, 5).join(", ") + ")";
+    if (!ours && !other.isEmpty())
+        return "não está vazio e não é de uma retaguarda (tabelas " + other.mid(0, 5).join(", ") + ")";
+    return {};
+}
+
 } // namespace
 
 int runBackOfficeInit(Context& context, const QStringList& arguments) {
@@ -37,20 +58,36 @@ int runBackOfficeInit(Context& context, const QStringList& arguments) {
     const ConnectionGuard guard{"brasalis_cli_backoffice_init"};
     QSqlDatabase db;
     try {
+        // What the database holds is looked at before anything is changed in it.
+        QString user, password;
+        const bool existing = source.dialect != data::Dialect::SQLite || QFileInfo(source.path).size() > 0;
         if (source.dialect == data::Dialect::SQLite) {
             if (!QFileInfo(source.path).absoluteDir().exists())
                 throw CliError(Failure, QString("A pasta de %1 não existe.").arg(source.path));
-            db = data::createSqliteDatabase(source.path, guard.name);
-        } else {
+        } else if (!source.hasUser) {
             // The installation's login, unless the address carries one.
-            QString user, password;
-            if (!source.hasUser) {
-                const Company company = selectCompany(context);
-                user = company.user;
-                password = company.password;
-            }
-            db = data::openDatabase(source, guard.name, user, password);
+            const Company company = selectCompany(context);
+            user = company.user;
+            password = company.password;
         }
+        if (existing) {
+            QString refusal;
+            {
+                QSqlDatabase look =
+                    data::openDatabase(source, guard.name, user, password, {}, data::Access::Read);
+                refusal = foreignTables(look);
+                look.close();
+            }
+            QSqlDatabase::removeDatabase(guard.name);
+            if (!refusal.isEmpty())
+                throw CliError(Failure, QString("O banco %1 %2; a retaguarda não foi criada nele e nada foi "
+                                                "alterado.")
+                                            .arg(source.address(), refusal));
+        }
+        if (source.dialect == data::Dialect::SQLite)
+            db = data::createSqliteDatabase(source.path, guard.name);
+        else
+            db = data::openDatabase(source, guard.name, user, password);
         const data::InitResult result = data::initDatabase(db, backoffice::backOfficeSchema());
         if (source.dialect == data::Dialect::SQLite)
             // One file the SQLite ODBC driver reads without the write-ahead log beside it.

@@ -3,9 +3,12 @@
 
 #include "common/inifile.h"
 #include "common/localtime.h"
+#include "reports/engine/outputfile.h"
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 using namespace brasalis;
@@ -53,6 +56,8 @@ void keepSeriousQtMessages(QtMsgType type, const QMessageLogContext&, const QStr
 
 int main(int argc, char** argv) {
     common::pinLocalTimeZone();
+    // A reader that goes away (a pipe into head) is a write error to report, not a death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
     // A windowless platform, ready for printing reports to PDF on a server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(keepSeriousQtMessages);
@@ -76,6 +81,14 @@ int main(int argc, char** argv) {
         status = cli::Failure;
     }
     out.flush();
+    errno = 0;
+    if ((out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) &&
+        status != cli::Failure) {
+        const int error = errno ? errno : EPIPE;
+        err << "brasalis-cli: Não foi possível gravar na saída padrão: " << reports::systemReason(error)
+            << "\n";
+        status = cli::Failure;
+    }
     err.flush();
     return status;
 }

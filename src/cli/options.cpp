@@ -2,6 +2,9 @@
 
 #include "common/conversion.h"
 
+#include <QRegularExpression>
+#include <limits>
+
 namespace brasalis::cli {
 
 // "--name value" or "--name=value"; true when args[i] is that option.
@@ -21,16 +24,23 @@ QDate dateArgument(const QString& name, const QString& text) {
     try {
         return common::toDate(text);
     } catch (const common::ConversionError&) {
-        throw CliError(WrongUsage, QString("data inválida em %1: %2 (use DD/MM/AAAA)").arg(name, text));
+        throw CliError(WrongUsage, QString("data inválida em %1: '%2' (use DD/MM/AAAA)").arg(name, text));
     }
 }
 
 int numberArgument(const QString& name, const QString& text) {
     if (text.isEmpty()) throw CliError(WrongUsage, QString("falta %1 N").arg(name));
+    // The database columns hold 32-bit integers on both databases.
+    static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    if (!digits.match(text).hasMatch())
+        throw CliError(WrongUsage,
+                       QString("valor inválido em %1: '%2' não é um número inteiro").arg(name, text));
     try {
         return common::toInteger(text);
-    } catch (const common::ConversionError& e) {
-        throw CliError(WrongUsage, QString("%1: %2").arg(name, e.message()));
+    } catch (const common::ConversionError&) {
+        throw CliError(WrongUsage, QString("valor fora do limite em %1: '%2' (máximo %3)")
+                                       .arg(name, text)
+                                       .arg(std::numeric_limits<int>::max()));
     }
 }
 

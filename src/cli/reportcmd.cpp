@@ -25,6 +25,29 @@ bool isStandardOutput(const QString& out) {
            file.st_dev == standard.st_dev && file.st_ino == standard.st_ino;
 }
 
+// What the reports make of their options, told before the database is opened.
+void checkOption(const QString& className, const QString& name, const QString& value) {
+    const QString v = value.trimmed();
+    if (v.isEmpty()) return;
+    const QString option = "--option " + name;
+    // Whole numbers compared with 32-bit columns.
+    if (name == "lote" || (className == "TFRel_lote" && (name == "de" || name == "ate"))) {
+        numberArgument(option, v);
+        return;
+    }
+    if (name == "data-limite") {
+        dateArgument(option, v);
+        return;
+    }
+    if (name == "ordem") {
+        const QStringList orders = className == "TFRel_iefrts" ? QStringList{"ad", "essencia", "essência"}
+                                                               : QStringList{"nfe", "guia"};
+        if (!orders.contains(v.toLower()))
+            throw CliError(WrongUsage, QString("valor inválido em %1: '%2' (use %3 ou %4)")
+                                           .arg(option, value, orders[0], orders[1]));
+    }
+}
+
 } // namespace
 
 int runReport(Context& context, const QStringList& arguments) {
@@ -68,6 +91,7 @@ int runReport(Context& context, const QStringList& arguments) {
                         QString("valor inválido na opção %1: '%2' não é um número").arg(name, value));
                 }
             }
+            checkOption(className, name, value);
             options.insert(name, value);
             continue;
         }

@@ -113,6 +113,16 @@ QString sqliteUri(const QString& path, const QString& parameters) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + '?' + parameters;
 }
 
+// Where the login of an address ends: the last '@' with a server and database after it ("@SERVIDOR/BANCO"),
+// else the last '@'; -1 when there is none.
+qsizetype loginEnd(const QString& text, qsizetype start) {
+    qsizetype at = text.lastIndexOf('@');
+    for (qsizetype candidate = at; candidate >= start; candidate = text.lastIndexOf('@', candidate - 1)) {
+        if (text.indexOf('/', candidate) > candidate + 1) return candidate;
+    }
+    return at >= start ? at : -1;
+}
+
 void dropConnection(QSqlDatabase& db, const QString& connectionName) {
     db.close();
     db = QSqlDatabase();
@@ -137,13 +147,21 @@ DataSource DataSource::parse(const QString& text, const QString& installDir) {
             QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QDir(installDir).absoluteFilePath(path);
     } else if (value.startsWith("postgresql://", Qt::CaseInsensitive) ||
                value.startsWith("postgres://", Qt::CaseInsensitive)) {
-        const QUrl url(value);
+        // The login is read by hand: a password may hold '/' or '@', which end an address's login for QUrl.
+        const qsizetype start = value.indexOf("://") + 3;
+        const qsizetype at = loginEnd(value, start);
+        const QUrl url(value.left(start) + value.mid(at < 0 ? start : at + 1));
         source.dialect = Dialect::PostgreSQL;
         source.host = url.host();
         source.port = url.port(5432);
         source.database = url.path().mid(1);
-        source.user = url.userName(QUrl::FullyDecoded);
-        source.password = url.password(QUrl::FullyDecoded);
+        if (at >= 0) {
+            const QString login = value.mid(start, at - start);
+            const qsizetype colon = login.indexOf(':');
+            source.user = QUrl::fromPercentEncoding(login.left(colon).toUtf8());
+            source.password =
+                colon < 0 ? QString() : QUrl::fromPercentEncoding(login.mid(colon + 1).toUtf8());
+        }
         source.hasUser = !source.user.isEmpty();
         source.hasPassword = !source.password.isEmpty();
         if (!url.isValid() || source.host.isEmpty() || source.database.isEmpty() ||
@@ -178,21 +196,28 @@ QString DataSource::address() const {
     return {};
 }
 
+QString odbcValue(const QString& value) {
+    if (!value.contains(';') && !value.contains('{') && !value.contains('}') && value.trimmed() == value)
+        return value;
+    QString escaped = value;
+    escaped.replace("}", "}}");
+    return '{' + escaped + '}';
+}
+
 QString maskedDataSource(const QString& text) {
     QString masked = text;
-    // The password of a URL: between the first ':' and the last '@' of the part before the path.
+    // The password of a URL: between the first ':' of its login and the '@' that ends the login.
     const qsizetype scheme = masked.indexOf("://");
     if (scheme >= 0) {
         const qsizetype start = scheme + 3;
-        qsizetype end = masked.indexOf('/', start);
-        if (end < 0) end = masked.size();
-        const qsizetype at = masked.lastIndexOf('@', end - 1);
+        const qsizetype at = loginEnd(masked, start);
         const qsizetype colon = masked.indexOf(':', start);
         if (at >= start && colon >= 0 && colon < at) masked.replace(colon + 1, at - colon - 1, "***");
     }
-    // An ODBC connection string's PWD=... or PASSWORD=...
-    static const QRegularExpression odbcPassword("((?:^|;)\\s*(?:PWD|PASSWORD)\\s*=)[^;]*",
-                                                 QRegularExpression::CaseInsensitiveOption);
+    // An ODBC connection string's PWD=... or PASSWORD=..., a braced value ({...;...}, "}}" for "}") whole.
+    static const QRegularExpression odbcPassword(
+        "((?:^|;)\\s*(?:PWD|PASSWORD)\\s*=)(?:\\s*\\{(?:[^}]|\\}\\})*(?:\\}|$)|[^;]*)",
+        QRegularExpression::CaseInsensitiveOption);
     masked.replace(odbcPassword, "\\1***");
     return masked;
 }
@@ -322,14 +347,19 @@ QSqlDatabase openDatabase(const DataSource& source, const QString& connectionNam
         break;
     }
     if (source.dialect == Dialect::SQLite) noteOpened(source.path, {true, header.wal || switchToWal});
+    // A login in the address stands for the installation's: its user with its own password.
+    const QString secret = source.hasUser || source.hasPassword ? source.password : password;
     if (source.dialect != Dialect::SQLite) {
-        // A login in the address stands for the installation's: its user with its own password.
-        db.setUserName(source.hasUser ? source.user : user);
-        db.setPassword(source.hasUser || source.hasPassword ? source.password : password);
+        const QString login = source.hasUser ? source.user : user;
+        // Qt appends an ODBC login to the connection string as it stands: braces keep a ';' inside it.
+        db.setUserName(source.dialect == Dialect::Odbc ? odbcValue(login) : login);
+        db.setPassword(source.dialect == Dialect::Odbc ? odbcValue(secret) : secret);
     }
     if (!db.open()) {
         QString message = driverText(db.lastError());
-        if (!db.password().isEmpty()) message.replace(db.password(), "***");
+        // As handed to the driver (braced for ODBC) and as written.
+        for (const QString& hidden : {db.password(), secret})
+            if (!hidden.isEmpty()) message.replace(hidden, "***");
         if (message.contains("authentication failed", Qt::CaseInsensitive))
             message += "\nVerifique o usuário e a senha (seção [Login] do Carvao.INI ou o endereço da "
                        "fonte de dados).";

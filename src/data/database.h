@@ -45,6 +45,10 @@ struct DataSource {
     QString address() const;
 };
 
+// A value as an ODBC connection string holds it: braced ("}" doubled) when it has ';', a brace or
+// surrounding blanks.
+QString odbcValue(const QString& value);
+
 // A [DsnEmpresa] value fit to print or show: a password in it is replaced by "***".
 QString maskedDataSource(const QString& text);
 

@@ -76,7 +76,9 @@ void sendRaw(const QString& destination, const QStringList& lines, platform::Pro
         writePath(target, bytes);
         return;
     }
-    // A queue of the system: it must exist, then it takes the job file untouched.
+    // A queue of the system: it must exist, then it takes the job file untouched. A name starting with '-'
+    // would reach lpstat and lp as an option of theirs.
+    if (target.startsWith(QLatin1Char('-'))) throw platform::PrintError(kPrinterUnreachable);
     if (processes.run(QStringLiteral("lpstat"), {QStringLiteral("-p"), target}, QDir::tempPath()) != 0)
         throw platform::PrintError(kPrinterUnreachable);
     QTemporaryFile job(QDir::tempPath() + QStringLiteral("/brasalis-raw-XXXXXX"));

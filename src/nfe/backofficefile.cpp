@@ -68,7 +68,8 @@ QString sqliteOdbcDriver() {
 
 QString sqliteOdbcConnection(const QString& path) {
     const QString driver = sqliteOdbcDriver();
-    if (driver.isEmpty()) return {};
+    // The driver reads a value up to the next ';', braces or not.
+    if (driver.isEmpty() || path.contains(QLatin1Char(';'))) return {};
     return QStringLiteral("DRIVER=%1;Database=%2").arg(driver, QFileInfo(path).absoluteFilePath());
 }
 

@@ -17,7 +17,8 @@ void createBackOfficeFile(const QString& path, const QList<Counterpart>& supplie
 // The path of the SQLite ODBC driver library, empty when it is not installed.
 QString sqliteOdbcDriver();
 
-// An ODBC connection string (usable as DsnNFe) for the file; empty when the driver is not installed.
+// An ODBC connection string (usable as DsnNFe) for the file; empty when the driver is not installed or
+// the path holds ';' (which the driver cannot read).
 QString sqliteOdbcConnection(const QString& path);
 
 // Fills the back office of a demo installation from the producers and buyers of its companies' databases

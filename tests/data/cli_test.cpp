@@ -362,6 +362,21 @@ TEST(CliTest, PasswordsInTheAddressAreNeverPrinted) {
     }
 }
 
+// Whatever the password holds ('/', '@', ':'), the address is read as one and shown masked.
+TEST(CliTest, PasswordsWithAddressCharactersAreNeverPrinted) {
+    QTemporaryDir home;
+    for (const QString& password : {QString("se/gr@do"), QString("a@b:c/d")}) {
+        SCOPED_TRACE(password.toStdString());
+        QFile::remove(home.filePath("Carvao.INI"));
+        writeIni(home.path(),
+                 {{"SIDERURGICA REMOTA", "postgresql://ana:" + password + "@127.0.0.1:1/carvao"}});
+        const CliRun run = runCli({"--home", home.path(), "init-db"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains("postgresql://ana:***@127.0.0.1:1/carvao")) << run.err.toStdString();
+        EXPECT_FALSE((run.out + run.err).contains(password.left(4))) << run.err.toStdString();
+    }
+}
+
 class CliCompanyDatabase : public ::testing::TestWithParam<std::string> {};
 
 // The database as the program finds it: a newer or older version is warned about as the desktop does
@@ -444,6 +459,233 @@ TEST(CliTest, NumberOptionsAreCheckedBeforeTheDatabase) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }
+}
+
+// ---- wrong usage: every option is checked before Carvao.INI and the database are looked for ---------
+
+TEST(CliTest, EveryOptionIsCheckedBeforeTheCompanyIsLookedFor) {
+    QTemporaryDir empty;
+    const QString out = empty.filePath("saida");
+    const QStringList period{"--from", "1/3/2026", "--to", "31/03/2026", "--format", "txt", "--out", out};
+    const auto report = [&](const QString& className, const QString& option) {
+        return QStringList{"report", className, "--option", option} + period;
+    };
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* message; // on standard error; status 1 reached the missing Carvao.INI
+    } cases[] = {
+        {report("TFRel_lote", "de=1,5"), 2, "valor inválido em --option de: '1,5' não é um número inteiro"},
+        {report("TFRel_lote", "ate=99999999999"), 2, "valor fora do limite em --option ate"},
+        {report("TFRel_ief3", "lote=abc"), 2, "valor inválido em --option lote: 'abc'"},
+        {report("TFRel_ief3", "data-limite=31/02/2026"), 2,
+         "data inválida em --option data-limite: '31/02/2026'"},
+        {report("TFRel_ief", "ordem=xyz"), 2, "valor inválido em --option ordem: 'xyz' (use nfe ou guia)"},
+        {report("TFRel_iefrts", "ordem=guia"), 2, "valor inválido em --option ordem: 'guia' (use ad ou"},
+        {report("TFRel_lote", "de=12"), 1, "Arquivo Carvao.INI não encontrado"},
+        {report("TFRel_ief3", "data-limite=1/2/2026"), 1, "Arquivo Carvao.INI não encontrado"},
+        {report("TFRel_iefrts", "ordem=Essencia"), 1, "Arquivo Carvao.INI não encontrado"},
+        {{"report", "TFResumo", "--from=5/3/2026", "--to=05/03/2026", "--format=txt", "--out=" + out},
+         1,
+         "Arquivo Carvao.INI não encontrado"},
+        {{"report", "TFResumo", "--from", "31/02/2026", "--to", "1/3/2026", "--format", "txt", "--out", out},
+         2,
+         "data inválida em --from: '31/02/2026'"},
+        {{"siam", "--from", "1/3/2026", "--to", "31/3/2026", "--order", "xyz", "--out", out},
+         2,
+         "ordem inválida: 'xyz'"},
+        {{"siam", "--from=1/3/2026", "--to=31/3/2026", "--order=guia", "--out=" + out},
+         1,
+         "Arquivo Carvao.INI não encontrado"},
+        {{"nfe-export", "--first", "abc", "--last", "2", "--dir", empty.path()},
+         2,
+         "valor inválido em --first: 'abc' não é um número inteiro"},
+        {{"nfe-export", "--first", "1", "--last", "2147483648", "--dir", empty.path()},
+         2,
+         "valor fora do limite em --last: '2147483648' (máximo 2147483647)"},
+        {{"nfe-export", "--first=1", "--last=2", "--dir=" + empty.path()},
+         1,
+         "Arquivo Carvao.INI não encontrado"},
+        {{"nfe-batch", "--operation", "XX"}, 2, "operação inválida em --operation: 'XX'"},
+        {{"nfe-batch", "--number", "1", "abc"}, 2, "valor inválido em --number: 'abc'"},
+        {{"nfe-batch", "--number", "1", "2147483648"}, 2, "valor fora do limite em --number: '2147483648'"},
+        {{"nfe-batch", "--issued", "31/02/2026", "1/3/2026"}, 2, "data inválida em --issued: '31/02/2026'"},
+        {{"nfe-batch", "--sales", "talvez"}, 2, "valor inválido em --sales: 'talvez' (use yes ou no)"},
+        {{"nfe-batch", "--number"}, 2, "--number precisa de dois valores"},
+        {{"nfe-batch", "--frobnicate"}, 2, "argumento desconhecido: --frobnicate"},
+        {{"nfe-batch", "--operation=pa", "--number=1", "2147483647", "--issued", "1/3/2026", "31/03/2026",
+          "--sales=no"},
+         1,
+         "Arquivo Carvao.INI não encontrado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun run = runCli(QStringList{"--home", empty.path()} + c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.err.startsWith("brasalis-cli: " + QString::fromUtf8(c.message)))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(" is not a valid ")) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+class CliCommandLimits : public ::testing::TestWithParam<std::string> {};
+
+// A number the database's column cannot hold is wrong usage on both databases; the largest it holds runs.
+TEST_P(CliCommandLimits, NumbersBeyondTheColumnAreWrongUsage) {
+    TestDatabase t(GetParam(), Setup::TablesOnly);
+    writeIni(t.folder(), {{"SIDERURGICA TESTE", t.dataSourceText()}}, t.user(), t.password());
+    test::insertInvoice(t.db(), 1, "EF", 1001, {{"Dat_nfe", QDateTime(QDate(2026, 3, 10), QTime(8, 0))}});
+    const struct {
+        QStringList arguments;
+        int status;
+    } cases[] = {
+        {{"nfe-batch", "--number", "2000000000", "2147483648"}, 2},
+        {{"nfe-batch", "--number", "2000000000", "2147483647"}, 3},
+        {{"nfe-export", "--first", "2000000000", "--last", "4294967297", "--dir", t.folder()}, 2},
+        {{"nfe-export", "--first", "2000000000", "--last", "2147483647", "--dir", t.folder()}, 3},
+        {{"report", "TFRel_lote", "--option", "ate=2147483648", "--from", "1/3/2026", "--to", "31/3/2026",
+          "--format", "txt", "--out", "-"},
+         2},
+        {{"report", "TFRel_ief3", "--option", "lote=2147483647", "--from", "1/3/2026", "--to", "31/3/2026",
+          "--format", "txt", "--out", "-"},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun run = runCli(QStringList{"--home", t.folder()} + c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("out of range")) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("Erro no banco de dados")) << run.err.toStdString();
+    }
+}
+
+BRASALIS_INSTANTIATE_BACKENDS(CliCommandLimits);
+
+// ---- a reader that goes away ----------------------------------------------------------------------
+
+// The command ends with the reason and exit 1, never killed by SIGPIPE (status 141 from bash).
+TEST_F(CliReportOutput, AClosedReaderIsReportedNotASignal) {
+    // More than a pipe holds, so that the writer meets the closed reader.
+    ASSERT_GT(report("-").out.toUtf8().size(), 70000);
+    const QString fifo = QDir(t.folder()).filePath("saida");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* script;
+        QString out;
+    } cases[] = {
+        {"\"$0\" \"$@\" | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}", "-"},
+        {"head -c 10 \"$1\" >/dev/null & \"$0\" \"${@:2}\"; status=$?; wait; exit $status", fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        QProcess process;
+        QStringList arguments{"-c", c.script, cliPath()};
+        if (c.out != "-") arguments << fifo;
+        arguments << "--home" << t.folder() << "report"
+                  << "TFRel_nfe"
+                  << "--from"
+                  << "10/03/2026"
+                  << "--to"
+                  << "10/03/2026"
+                  << "--format"
+                  << "txt"
+                  << "--out" << c.out;
+        process.start("bash", arguments);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains("a saída foi fechada")) << err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+}
+
+// ---- backoffice-init and demo: nothing changed, nothing left behind ------------------------------------
+
+class CliBackOfficeInit : public ::testing::TestWithParam<std::string> {};
+
+// A company database, or one of another system, is refused and left exactly as it was.
+TEST_P(CliBackOfficeInit, RefusesADatabaseThatIsNoBackOffice) {
+    const auto tableCount = [](const QSqlDatabase& db) { return db.tables(QSql::Tables).size(); };
+    const struct {
+        test::Setup setup;
+        const char* extra; // a statement run first
+        int status;
+        const char* message;
+    } cases[] = {
+        {Setup::TablesOnly, nullptr, 1, "tem as tabelas do banco de uma empresa"},
+        {Setup::Empty, "CREATE TABLE folha (matricula INTEGER)", 1,
+         "não está vazio e não é de uma retaguarda"},
+        {Setup::Empty, nullptr, 0, "tabelas criadas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        TestDatabase t(GetParam(), c.setup);
+        writeIni(t.folder(), {{"SIDERURGICA TESTE", t.dataSourceText()}}, t.user(), t.password());
+        if (c.extra) data::exec(t.db(), c.extra);
+        const qsizetype before = tableCount(t.db());
+        const QString journal =
+            GetParam() == test::kSqlite ? scalar(t.db(), "PRAGMA journal_mode").toString() : QString();
+        // The program is the database's only user, as an operator runs it.
+        t.db().close();
+        const CliRun run = runCli({"--home", t.folder(), "backoffice-init", t.dataSourceText()});
+        ASSERT_TRUE(t.db().open());
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(run.err.contains("nada foi alterado")) << run.err.toStdString();
+            EXPECT_EQ(tableCount(t.db()), before);
+            if (GetParam() == test::kSqlite) {
+                EXPECT_EQ(scalar(t.db(), "PRAGMA journal_mode").toString(), journal);
+            }
+        } else {
+            // A back office is brought up to date again.
+            const CliRun again = runCli({"--home", t.folder(), "backoffice-init", t.dataSourceText()});
+            EXPECT_EQ(again.status, 0) << again.err.toStdString();
+        }
+    }
+}
+
+BRASALIS_INSTANTIATE_BACKENDS(CliBackOfficeInit);
+
+// Without the emitter simulator beside the program the demo writes nothing; a folder named with ';' works.
+TEST(CliTest, DemoChecksFirstAndWorksInAnyFolderName) {
+    QTemporaryDir dir;
+    const QString alone = dir.filePath("sozinho/brasalis-cli");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("sozinho")));
+    ASSERT_TRUE(QFile::copy(cliPath(), alone));
+    QProcess process;
+    process.start(alone, {"demo", dir.filePath("demo")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains("Simulador do emissor de NFe não encontrado"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("demo")));
+
+    // A folder already there keeps only what it held when the demo fails in it.
+    const QString held = dir.filePath("ocupada");
+    ASSERT_TRUE(QDir().mkpath(held));
+    QFile(QDir(held).filePath("empresa2.db")).open(QIODevice::WriteOnly);
+    const CliRun refused = runCli({"demo", held});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(QDir(held).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"empresa2.db"});
+    // A failure after the databases were written (no room for the nfe folders) takes them away again.
+    const QString blocked = dir.filePath("bloqueada");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    QFile(QDir(blocked).filePath("nfe")).open(QIODevice::WriteOnly);
+    const CliRun failed = runCli({"demo", blocked});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.contains("Não foi possível criar a pasta")) << failed.err.toStdString();
+    EXPECT_EQ(QDir(blocked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"nfe"});
+
+    const QString odd = dir.filePath("demo;teste");
+    const CliRun run = runCli({"demo", odd});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const CliRun report = runCli({"--home", odd, "report", "TFResumo", "--from", "5/10/2026", "--to",
+                                  "9/10/2026", "--format", "txt", "--out", "-"});
+    EXPECT_EQ(report.status, 0) << report.err.toStdString();
 }
 
 } // namespace

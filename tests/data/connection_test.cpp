@@ -346,6 +346,11 @@ TEST(DataSourceTest, PasswordsAreMaskedWhereverTheAddressIsShown) {
         {"postgresql://servidor:5432/carvao", "postgresql://servidor:5432/carvao"},
         {"DSN=Carvao;UID=ana;PWD=segredo", "DSN=Carvao;UID=ana;PWD=***"},
         {"DSN=Carvao;Password=segredo;UID=ana", "DSN=Carvao;Password=***;UID=ana"},
+        // A login's password may hold the characters that end it elsewhere.
+        {"postgresql://ana:se/gr@do@servidor/carvao", "postgresql://ana:***@servidor/carvao"},
+        {"postgresql://ana:a/b:c@servidor:5433/carvao", "postgresql://ana:***@servidor:5433/carvao"},
+        {"DSN=Carvao;PWD={se;gr}}e=do};UID=ana", "DSN=Carvao;PWD=***;UID=ana"},
+        {"DSN=Carvao;UID=ana;PWD= {sem;fim", "DSN=Carvao;UID=ana;PWD=***"},
         {"sqlite:dados/empresa1.db", "sqlite:dados/empresa1.db"},
         {"Carvao", "Carvao"},
     };
@@ -384,6 +389,23 @@ TEST(DataSourceTest, UnusableAddressesAreRefusedWithTheirPasswordMasked) {
     EXPECT_EQ(honoured.user, "ana");
     EXPECT_EQ(honoured.password, "s@gredo");
     EXPECT_EQ(honoured.address(), "postgresql://ana:***@servidor:5433/carvao");
+
+    // An address is read as one: the login up to the '@' before the server, whatever the password holds.
+    const DataSource slashed = DataSource::parse("postgresql://ana:se/gr@do:x@servidor:5433/carvao", {});
+    EXPECT_EQ(slashed.refusal, QString());
+    EXPECT_EQ(slashed.user, "ana");
+    EXPECT_EQ(slashed.password, "se/gr@do:x");
+    EXPECT_EQ(slashed.host, "servidor");
+    EXPECT_EQ(slashed.port, 5433);
+    EXPECT_EQ(slashed.database, "carvao");
+    EXPECT_EQ(slashed.address(), "postgresql://ana:***@servidor:5433/carvao");
+    const DataSource anonymous = DataSource::parse("postgresql://servidor/carvao", {});
+    EXPECT_FALSE(anonymous.hasUser);
+    EXPECT_EQ(anonymous.database, "carvao");
+
+    // Qt hands an ODBC login to the driver as it stands: a ';' in it is braced.
+    EXPECT_EQ(odbcValue("segredo"), "segredo");
+    EXPECT_EQ(odbcValue("se;gr}do"), "{se;gr}}do}");
 }
 
 } // namespace

@@ -406,6 +406,19 @@ TEST(RawPrinting, QueuesPathsAndTheirFailures) {
             EXPECT_EQ(e.message(), c.message) << c.destination.toStdString();
         }
     }
+
+    // A queue name that lpstat or lp would read as one of their options never reaches them.
+    runner.calls.clear();
+    runner.onRun = [](const test::FakeProcessRunner::Call&) { return 0; };
+    for (const QString& destination : {QString("-dOUTRA"), QString(" --help")}) {
+        try {
+            dispatch::sendRaw(destination, lines, runner);
+            ADD_FAILURE() << destination.toStdString();
+        } catch (const platform::PrintError& e) {
+            EXPECT_EQ(e.message(), dispatch::kPrinterUnreachable);
+        }
+    }
+    EXPECT_TRUE(runner.calls.isEmpty());
     {
         // The database is whole, and still this process's.
         QSqlQuery q = data::exec(QSqlDatabase::database("raw-printing"), "SELECT COUNT(*) FROM t");
