@@ -59,7 +59,7 @@ void checkIssued(QString& typed, const char* blank) {
     try {
         typed = common::formatDate(common::toDate(typed.trimmed()));
     } catch (const common::ConversionError&) {
-        throw CliError(WrongUsage, QString("data inválida em --issued: '%1' (use DD/MM/AAAA)").arg(typed));
+        throw CliError(WrongUsage, QString("data inválida em --issued: %1 (use DD/MM/AAAA)").arg(typed));
     }
 }
 

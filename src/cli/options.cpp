@@ -24,7 +24,7 @@ QDate dateArgument(const QString& name, const QString& text) {
     try {
         return common::toDate(text);
     } catch (const common::ConversionError&) {
-        throw CliError(WrongUsage, QString("data inválida em %1: '%2' (use DD/MM/AAAA)").arg(name, text));
+        throw CliError(WrongUsage, QString("data inválida em %1: %2 (use DD/MM/AAAA)").arg(name, text));
     }
 }
 

@@ -422,7 +422,7 @@ TEST_P(NfeExportCli, ExportsTheRangeAndTellsEachOutcomeByItsStatus) {
         const char* message;
     } wrong[] = {
         {{"--first", "10", "--dir", out.path()}, "--last"},
-        {{"--first", "dez", "--last", "11", "--dir", out.path()}, "'dez' is not a valid integer value"},
+        {{"--first", "dez", "--last", "11", "--dir", out.path()}, "valor inválido em --first: 'dez' não é um número inteiro"},
         {{"--first", "10", "--last", "11"}, "--dir"},
         {{"--first", "10", "--last", "11", "--dir", out.path(), "--extra"}, "--extra"},
     };

@@ -207,8 +207,8 @@ TEST(NfeBatchCli, WritesIntoTheInstallationsEntryFolderWithItsExitStatus) {
          3,
          "Nenuma nota foi encontrada com os critérios informados!",
          0},
-        {{"--number", "abc", "4522"}, 2, "Número inicial 'abc' não é um número válido.", 0},
-        {{"--operation", "XX"}, 2, "operação inválida: XX", 0},
+        {{"--number", "abc", "4522"}, 2, "valor inválido em --number: 'abc' não é um número de nota", 0},
+        {{"--operation", "XX"}, 2, "operação inválida em --operation: 'XX'", 0},
         {{"--sales", "talvez"}, 2, "valor inválido em --sales", 0},
         {{"--series", "1"}, 2, "--series precisa de dois valores", 0},
     };
