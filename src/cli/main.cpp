@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     common::pinLocalTimeZone();
     // A reader that goes away (a pipe into head) is a write error to report, not a death by signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // So is a file grown past the size limit set for the process ("o arquivo passou do tamanho permitido").
+    std::signal(SIGXFSZ, SIG_IGN);
     // A windowless platform, ready for printing reports to PDF on a server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(keepSeriousQtMessages);

@@ -188,8 +188,9 @@ TEST_F(CliReportOutput, FailuresLeaveTheChosenNameAsItWas) {
         {"/dev/full", {}, "Não foi possível gravar o arquivo /dev/full: sem espaço no disco"},
         {QDir(t.folder()).filePath("nao/existe/r.txt"), {}, "a pasta não existe"},
         {"/sys/relatorio.txt", {}, "permissão negada"},
-        // A write cut short by the file size limit (in kilobytes), as on a disk that fills up.
-        {kept, "trap '' XFSZ; ulimit -f 64", "o arquivo passou do tamanho permitido"},
+        // A write cut short by the file size limit (in kilobytes), as on a disk that fills up: reported,
+        // never a death by signal.
+        {kept, "ulimit -f 64", "o arquivo passou do tamanho permitido"},
         {database, {}, "é um banco de dados e não pode ser substituído"},
         {database + "-wal", {}, "pertence ao banco de dados"},
         {database + "-journal", {}, "pertence ao banco de dados"},
