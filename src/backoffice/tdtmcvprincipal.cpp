@@ -299,14 +299,6 @@ QHash<QString, QString> odbcAttributes(const QString& connectionString) {
     return attributes;
 }
 
-QString odbcValue(const QString& value) {
-    if (!value.contains(';') && !value.contains('{') && !value.contains('}') && value.trimmed() == value)
-        return value;
-    QString escaped = value;
-    escaped.replace("}", "}}");
-    return '{' + escaped + '}';
-}
-
 QSqlDatabase openBackOffice(const QString& dataSource, const QString& user, const QString& password,
                             const QString& connectionName) {
     QString source = dataSource.trimmed();
@@ -330,11 +322,11 @@ QSqlDatabase openBackOffice(const QString& dataSource, const QString& user, cons
     QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", connectionName);
     db.setDatabaseName(source);
     // Qt appends UID= and PWD= as they stand: braces keep a ';' inside the value.
-    db.setUserName(odbcValue(user));
-    db.setPassword(odbcValue(password));
+    db.setUserName(data::odbcValue(user));
+    db.setPassword(data::odbcValue(password));
     const QString address = data::maskedDataSource(dataSource.trimmed());
     auto hidden = [&](QString text) {
-        for (const QString& secret : {odbcValue(password), password})
+        for (const QString& secret : {data::odbcValue(password), password})
             if (!secret.isEmpty()) text.replace(secret, "***");
         return text;
     };

@@ -34,9 +34,6 @@ QSqlDatabase openBackOffice(const QString& dataSource, const QString& user, cons
                             const QString& connectionName);
 // The attributes of an ODBC connection string by upper-case key, braced values unquoted.
 QHash<QString, QString> odbcAttributes(const QString& connectionString);
-// A value as a connection string holds it: in braces, with "}" doubled, when it has ';', '{', '}' or
-// blanks at its ends.
-QString odbcValue(const QString& value);
 
 // Every double and single quote becomes a space and every "&" an "E".
 QString LimpaTexto(const QString& text);
