@@ -60,6 +60,16 @@ class InvoiceDesktop : public ::testing::Test {
         }
         QSqlDatabase::removeDatabase("invoice-desktop");
     }
+    // From the script: the entry window from the menu, the ticket typed, straight to the button (it
+    // finds the entry itself), and the invoice window shown.
+    void openTheInvoiceWindow() {
+        desktop.enterCompany(0);
+        desktop.menu("TFcompra");
+        ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
+        retype(QString::number(ticket));
+        desktop.click("NFE");
+        ASSERT_TRUE(desktop.waitForWindow("TFNFiscal"));
+    }
     void tabTo(const QString& name) {
         for (int i = 0; i < 40 && desktop.focusWidgetName() != name; ++i)
             desktop.key(Qt::Key_Tab);
@@ -80,13 +90,7 @@ class InvoiceDesktop : public ::testing::Test {
 TEST_F(InvoiceDesktop, AnEntryInvoiceIsIssuedThroughTheEmitterSimulator) {
     QString numberShown;
     desktop.run([&] {
-        desktop.enterCompany(0);
-        desktop.menu("TFcompra");
-        ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
-        // The ticket typed, straight to the button: the button finds the entry itself.
-        retype(QString::number(ticket));
-        desktop.click("NFE");
-        ASSERT_TRUE(desktop.waitForWindow("TFNFiscal"));
+        ASSERT_NO_FATAL_FAILURE(openTheInvoiceWindow());
         EXPECT_EQ(desktop.focusWidgetName(), "Nro_nfe");
         // The window fits the smallest screen the clerks use.
         EXPECT_TRUE(desktop.gui([] {
@@ -130,12 +134,7 @@ TEST_F(InvoiceDesktop, AMissingEmitterSaysTheNfeWasNotIssuedAndRecordsNothing) {
     ASSERT_TRUE(QFile::remove(emitter));
     const QString told = "NFe não emitida: o emissor da NFe não foi encontrado em " + emitter + ".";
     desktop.run([&] {
-        desktop.enterCompany(0);
-        desktop.menu("TFcompra");
-        ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
-        retype(QString::number(ticket));
-        desktop.click("NFE");
-        ASSERT_TRUE(desktop.waitForWindow("TFNFiscal"));
+        ASSERT_NO_FATAL_FAILURE(openTheInvoiceWindow());
         retype("0");
         desktop.key(Qt::Key_Tab);
         tabTo("Nro_guia");

@@ -74,6 +74,21 @@ QString previewPage() {
     return {};
 }
 
+// From the script: the report's selection window opened from the menu of the demo's first company,
+// the demo's two months typed, and its preview shown.
+void previewTheDemoPeriod(Desktop& desktop, const QString& className) {
+    desktop.enterCompany(0);
+    desktop.menu(className);
+    ASSERT_TRUE(desktop.waitForWindow(className));
+    EXPECT_EQ(desktop.focusWidgetName(), QStringLiteral("DataIni"));
+    desktop.key(Qt::Key_Home);
+    desktop.type(QStringLiteral("01102026"));
+    desktop.key(Qt::Key_Tab);
+    desktop.type(QStringLiteral("30112026"));
+    desktop.click(QStringLiteral("Imprimir"));
+    ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("PreviewWindow")));
+}
+
 shell::TFMain* mainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* main = qobject_cast<shell::TFMain*>(w); main && main->isVisible()) return main;
@@ -156,16 +171,7 @@ TEST(DesktopReports, PreviewFromTheMenuPagesExportsAndCloses) {
         const QString pdf = out.filePath(QStringLiteral("relatorio.pdf"));
         Desktop desktop;
         desktop.run([&] {
-            desktop.enterCompany(0);
-            desktop.menu(c.className);
-            ASSERT_TRUE(desktop.waitForWindow(c.className));
-            EXPECT_EQ(desktop.focusWidgetName(), QStringLiteral("DataIni"));
-            desktop.key(Qt::Key_Home);
-            desktop.type(QStringLiteral("01102026"));
-            desktop.key(Qt::Key_Tab);
-            desktop.type(QStringLiteral("30112026"));
-            desktop.click(QStringLiteral("Imprimir"));
-            ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("PreviewWindow")));
+            ASSERT_NO_FATAL_FAILURE(previewTheDemoPeriod(desktop, c.className));
 
             const Placement preview =
                 desktop.gui([] { return placementOf(QStringLiteral("PreviewWindow")); });
@@ -204,15 +210,7 @@ TEST(DesktopReports, ExportDialogListsTheInstallationWithoutLosingTheDatabase) {
         if (auto* dialog = qobject_cast<QFileDialog*>(box)) openedIn = dialog->directory().absolutePath();
     };
     desktop.run([&] {
-        desktop.enterCompany(0);
-        desktop.menu(QStringLiteral("TFResumo"));
-        ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFResumo")));
-        desktop.key(Qt::Key_Home);
-        desktop.type(QStringLiteral("01102026"));
-        desktop.key(Qt::Key_Tab);
-        desktop.type(QStringLiteral("30112026"));
-        desktop.click(QStringLiteral("Imprimir"));
-        ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("PreviewWindow")));
+        ASSERT_NO_FATAL_FAILURE(previewTheDemoPeriod(desktop, QStringLiteral("TFResumo")));
         desktop.expectFileDialog(QString(), desktop.installDir()); // looked at, then cancelled
         desktop.key(Qt::Key_E, Qt::ControlModifier);
         EXPECT_EQ(desktop.focusWindowName(), QStringLiteral("PreviewWindow"));
