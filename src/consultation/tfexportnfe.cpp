@@ -58,7 +58,6 @@ TFexportnfe::TFexportnfe(shell::AppContext& context, QWidget* parent)
     exit->setObjectName(QStringLiteral("BtSair"));
     exit->setToolTip(QStringLiteral("Para Sair digite ALT + \" S \""));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
-    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { close(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

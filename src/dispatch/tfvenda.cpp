@@ -59,6 +59,7 @@ TFVenda::TFVenda(shell::AppContext& context, QWidget* parent)
     wireRules();
     showExit();
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
+    forms::asksBeforeClosing(this);
     m_number->setFocus(Qt::OtherFocusReason);
     m_number->selectAll();
 }

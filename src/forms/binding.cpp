@@ -118,12 +118,34 @@ bool Binding::commitFocused(const QWidget* window, const data::Dataset* dataset)
     return binding->commit();
 }
 
+namespace {
+constexpr const char* kUserWrote = "brasalisUserWrote";
+constexpr const char* kUserWroteFollowed = "brasalisUserWroteFollowed";
+
+// The row the user wrote into stays marked until it is saved or dropped.
+void markUserWrote(data::Dataset& dataset) {
+    if (!dataset.isEditing()) return;
+    dataset.setProperty(kUserWrote, true);
+    if (dataset.property(kUserWroteFollowed).toBool()) return;
+    dataset.setProperty(kUserWroteFollowed, true);
+    QObject::connect(&dataset, &data::Dataset::stateChanged, &dataset, [ds = &dataset] {
+        if (!ds->isEditing()) ds->setProperty(kUserWrote, false);
+    });
+}
+} // namespace
+
+bool userWrote(const data::Dataset& dataset) {
+    return dataset.isOpen() && dataset.isEditing() && dataset.isModified() &&
+           dataset.property(kUserWrote).toBool();
+}
+
 bool Binding::write(const std::function<void()>& action) {
     bool ok = false;
     {
         QScopedValueRollback updating(m_updating, true);
         ok = guard(m_dialogs, action);
     }
+    if (ok && m_dataset) markUserWrote(*m_dataset);
     if (!ok && QApplication::focusWidget() != m_widget && m_widget->isVisible())
         FocusFlow::of(m_widget).moveQuietly(m_widget);
     return ok;
@@ -242,7 +264,11 @@ bool FieldEdit::eventFilter(QObject* watched, QEvent* event) {
             });
         break;
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_edit->isModified()) revert();
+        // The first Escape drops what was typed; the next one is the window's.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_edit->isModified()) {
+            revert();
+            return true;
+        }
         break;
     default:
         break;

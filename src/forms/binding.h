@@ -161,6 +161,10 @@ class FieldCheck : public Binding {
     QVariant m_checked, m_unchecked;
 };
 
+// True when the user wrote a field of the row being edited that is not saved yet (what a window's
+// own rules filled in does not count).
+bool userWrote(const data::Dataset& dataset);
+
 // Binds every QLineEdit under root whose object name is a column of dataset (check boxes too, storing
 // checkedValue/uncheckedValue). Returns the bindings by column name.
 QHash<QString, Binding*> bindByName(QWidget* root, data::Dataset& dataset, platform::Dialogs& dialogs,

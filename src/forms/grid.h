@@ -39,6 +39,7 @@ class DbGrid : public QTableView {
     bool commitEditor();
     // Selects the table object's current row in the given column (-1: keep the column).
     void showCurrent(int column = -1);
+    platform::Dialogs& dialogs() const { return m_dialogs; }
 
   signals:
     // The user moved from another widget of the window into the grid, or out of it.
@@ -49,7 +50,6 @@ class DbGrid : public QTableView {
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    platform::Dialogs& dialogs() const { return m_dialogs; }
 
   private:
     data::GridModel* m_model;

@@ -1,5 +1,9 @@
 #include "forms/window.h"
 
+#include "forms/binding.h"
+#include "forms/grid.h"
+#include "forms/guard.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -78,6 +82,8 @@ void placeWhenShown(QWidget& window, Placement placement) {
 
 namespace {
 
+constexpr const char* kAsksBeforeClosing = "brasalisAsksBeforeClosing";
+
 struct WindowKey {
     QPointer<QWidget> window;
     QKeyCombination key;
@@ -97,16 +103,25 @@ class KeyFilter : public QObject {
     }
     QList<WindowKey> keys;
     bool enterPressesButtons = false;
+    bool escapeCloses = false;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
-        // Only the widget that has the focus: the event goes on to its parents afterwards.
-        if (widget != QApplication::focusWidget()) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeyCombination pressed = key->keyCombination();
         const QKeyCombination plain(pressed.keyboardModifiers() & ~Qt::KeypadModifier, pressed.key());
+        // Only the widget that has the focus: the event goes on to its parents afterwards.
+        if (widget == QApplication::focusWidget() && focusedKey(widget, plain)) return true;
+        // An Escape no widget of the window took reaches the window itself.
+        if (escapeCloses && widget->isWindow() && plain == QKeyCombination(Qt::Key_Escape))
+            return closeOnEscape(widget);
+        return false;
+    }
+
+  private:
+    bool focusedKey(QWidget* widget, QKeyCombination plain) {
         QWidget* window = widget->window();
         keys.removeIf([](const WindowKey& k) { return !k.window; });
         for (const WindowKey& k : std::as_const(keys)) {
@@ -129,6 +144,54 @@ class KeyFilter : public QObject {
         }
         return false;
     }
+
+    // The window closes; what it has not saved is dropped only when the user says so. Windows
+    // that ask on closing themselves, and dialogs with nothing to lose, keep their own way.
+    static bool closeOnEscape(QWidget* window) {
+        // The main window and the company list are left by their menu, not by a key.
+        if (!window->parentWidget() || window->windowType() == Qt::Popup) return false;
+        const bool asksItself = window->property(kAsksBeforeClosing).toBool();
+        const Unsaved unsaved = asksItself ? Unsaved{} : unsavedIn(window);
+        if (unsaved.datasets.isEmpty()) {
+            if (qobject_cast<QDialog*>(window)) return false;
+            window->close();
+            return true;
+        }
+        if (!unsaved.dialogs->question(QStringLiteral("As alterações não foram gravadas. Abandona?")))
+            return true;
+        for (data::Dataset* dataset : unsaved.datasets)
+            guard(*unsaved.dialogs, [dataset] {
+                if (dataset->isEditing()) dataset->cancel();
+            });
+        window->close();
+        return true;
+    }
+
+    struct Unsaved {
+        QList<data::Dataset*> datasets;
+        platform::Dialogs* dialogs = nullptr;
+    };
+
+    // The rows being edited with changes: written by the user in a field, or typed in a grid.
+    static Unsaved unsavedIn(QWidget* window) {
+        Unsaved unsaved;
+        const auto add = [&](data::Dataset* dataset, platform::Dialogs& dialogs, bool written) {
+            if (!dataset || !written || unsaved.datasets.contains(dataset)) return;
+            unsaved.datasets << dataset;
+            if (!unsaved.dialogs) unsaved.dialogs = &dialogs;
+        };
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->window() != window) continue;
+            if (auto* grid = qobject_cast<DbGrid*>(w)) {
+                const data::Dataset& ds = grid->dataset();
+                add(&grid->dataset(), grid->dialogs(), ds.isOpen() && ds.isEditing() && ds.isModified());
+            }
+            Binding* binding = Binding::of(w);
+            if (binding && binding->widget() == w && binding->dataset())
+                add(binding->dataset(), binding->dialogs(), userWrote(*binding->dataset()));
+        }
+        return unsaved;
+    }
 };
 
 } // namespace
@@ -139,6 +202,11 @@ void onWindowKey(QWidget* window, const QKeySequence& key, std::function<void()>
 
 void installKeyboardHabits() {
     KeyFilter::instance().enterPressesButtons = true;
+    KeyFilter::instance().escapeCloses = true;
+}
+
+void asksBeforeClosing(QWidget* window) {
+    window->window()->setProperty(kAsksBeforeClosing, true);
 }
 
 ScrollForm::ScrollForm(QWidget* content, QWidget* parent) : QScrollArea(parent) {

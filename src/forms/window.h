@@ -35,7 +35,10 @@ class ScrollForm : public QScrollArea {
     QSize sizeHint() const override;
 };
 
-// Once per program: Enter on a focused button presses it, as the clerks are used to.
+// Once per program: Enter on a focused button presses it, as the clerks are used to; Escape that no
+// field of a window takes closes the window, asking first when it has changes not saved.
 void installKeyboardHabits();
+// The window asks about its unsaved changes on closing by itself: Escape just closes it.
+void asksBeforeClosing(QWidget* window);
 
 } // namespace brasalis::forms

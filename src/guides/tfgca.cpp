@@ -178,7 +178,6 @@ void TFGca::wireRules() {
     });
     connect(m_ok, &QPushButton::clicked, this, &TFGca::registerGuide);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
-    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { close(); });
     // "OK" is the window's confirming button; a focused button answers Enter itself.
     forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this] {
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget()))

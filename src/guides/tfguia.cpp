@@ -101,7 +101,6 @@ TFGuia::TFGuia(shell::AppContext& context, QWidget* parent)
     connect(&forms::FocusFlow::of(this), &forms::FocusFlow::left, this, &TFGuia::checkLeaving);
     connect(m_ok, &QPushButton::clicked, this, &TFGuia::handOverRun);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
-    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { close(); });
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
     m_state->setFocus(Qt::OtherFocusReason);
 }

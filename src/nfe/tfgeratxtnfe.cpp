@@ -150,7 +150,7 @@ TFGeraTxtNFe::TFGeraTxtNFe(shell::AppContext& context, QWidget* parent)
             m_numberTo->setText(m_numberFrom->text());
     });
     forms::FocusFlow::followProgram();
-    // Enter generates wherever the cursor stands, as the default button; Escape leaves.
+    // Enter generates wherever the cursor stands, as the default button.
     forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this, ok] {
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget()); button && button != ok) {
             button->click();
@@ -158,7 +158,6 @@ TFGeraTxtNFe::TFGeraTxtNFe(shell::AppContext& context, QWidget* parent)
         }
         generate();
     });
-    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { close(); });
 
     setMinimumWidth(560);
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);

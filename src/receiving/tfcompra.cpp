@@ -63,6 +63,7 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     wireRules();
     showEntry();
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
+    forms::asksBeforeClosing(this);
     // The clerk starts by typing the ticket over the one shown.
     m_ticket->setFocus(Qt::OtherFocusReason);
     m_ticket->selectAll();

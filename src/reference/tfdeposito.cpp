@@ -27,6 +27,11 @@ void TFdeposito::saveAndStartNew() {
 }
 
 void TFdeposito::discardRow() {
+    // With nothing to drop, Escape leaves the window as in every other one.
+    if (!grid()->isEditingCell() && !table().isEditing()) {
+        close();
+        return;
+    }
     grid()->finishEditing(false);
     forms::guard(context().services.dialogs, [this] { table().cancel(); });
 }

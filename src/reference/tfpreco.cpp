@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brasalis::reference {
 
@@ -92,6 +93,13 @@ void TFPreco::startNewPeriod() {
 }
 
 void TFPreco::cancelChanges() {
+    // With nothing to drop, Escape leaves the window as in every other one.
+    const bool typing = std::any_of(m_fields.begin(), m_fields.end(),
+                                    [](const forms::FieldEdit* f) { return f->edit()->isModified(); });
+    if (!typing && !m_grid->isEditingCell() && !m_bands.isEditing() && !m_periods.isEditing()) {
+        close();
+        return;
+    }
     m_grid->finishEditing(false);
     forms::guard(m_context.services.dialogs, [this] {
         m_bands.cancel();
