@@ -6,12 +6,14 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace brasalis::consultation {
 
@@ -30,7 +32,9 @@ TFConsulta::TFConsulta(shell::AppContext& context, QWidget* parent)
         button->setObjectName(info.objectName);
         choices->addWidget(button, 0, Qt::AlignLeft); // a click beside the caption is no choice
         const SearchKey key = info.key;
-        connect(button, &QRadioButton::clicked, this, [this, key] { choose(key); });
+        button->installEventFilter(this);
+        connect(button, &QRadioButton::clicked, this,
+                [this, key] { choose(key, !std::exchange(m_byArrow, false)); });
     }
 
     m_prompt = new QLabel(this);
@@ -82,11 +86,23 @@ TFConsulta::TFConsulta(shell::AppContext& context, QWidget* parent)
     connect(m_argument, &QLineEdit::returnPressed, this, &TFConsulta::search);
 }
 
-void TFConsulta::choose(SearchKey key) {
+// An arrow moves the check to the next key by clicking it: that click is no choice of the box.
+bool TFConsulta::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        m_byArrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        m_byArrow = false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFConsulta::choose(SearchKey key, bool intoBox) {
     m_key = key;
     m_prompt->setText(searchKeyInfo(key).prompt);
     m_prompt->show();
     m_argument->show();
+    if (!intoBox) return;
     // After the button's own handling of the key or click, which keeps the focus on it.
     QTimer::singleShot(0, m_argument, [this] { m_argument->setFocus(Qt::TabFocusReason); });
 }

@@ -22,12 +22,16 @@ class TFConsulta : public QWidget {
     TFConsDisplay* display() const { return m_display; }
 
   private:
-    void choose(SearchKey key);
+    // A key chosen by a click, Space or Enter takes the cursor to the box; one reached by the arrows
+    // keeps it in the list, so the arrows go on from key to key.
+    void choose(SearchKey key, bool intoBox);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void search();
 
     shell::AppContext& m_context;
     TFConsDisplay* m_display;
     std::optional<SearchKey> m_key;
+    bool m_byArrow = false;
     QLabel* m_prompt;
     QLineEdit* m_argument;
 };

@@ -45,7 +45,8 @@ QString folded(const QString& text) {
 }
 
 // Type-ahead in a list that cannot be edited: the letters typed within the keyboard interval, blanks
-// included, choose the first item that starts with them; nothing opens the popup but Alt+Down or F4.
+// included, choose the first item that starts with them, at once, as the arrows do (a letter that
+// continues no item starts a new search); nothing opens the popup but Alt+Down or F4.
 class TypeAhead : public QObject {
   public:
     explicit TypeAhead(QComboBox* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
@@ -66,17 +67,26 @@ class TypeAhead : public QObject {
             m_search += text;
         }
         m_typed.start();
-        const QString wanted = folded(m_search);
-        for (int i = 0; i < m_box->count(); ++i) {
-            if (folded(m_box->itemText(i)).startsWith(wanted)) {
-                m_box->setCurrentIndex(i);
-                break;
-            }
+        // A letter that continues no item starts a new search.
+        if (m_search.size() > 1 && find(m_search) < 0) m_search = m_search.right(1);
+        const int i = find(m_search);
+        // The item found is chosen as a click or the arrows choose it.
+        if (i >= 0 && i != m_box->currentIndex()) {
+            m_box->setCurrentIndex(i);
+            emit m_box->activated(i);
+            emit m_box->textActivated(m_box->itemText(i));
         }
         return true;
     }
 
   private:
+    int find(const QString& search) const {
+        const QString wanted = folded(search);
+        for (int i = 0; i < m_box->count(); ++i)
+            if (folded(m_box->itemText(i)).startsWith(wanted)) return i;
+        return -1;
+    }
+
     QComboBox* m_box;
     QString m_search;
     QElapsedTimer m_typed;

@@ -94,7 +94,7 @@ class FieldEdit : public Binding {
 // A look-up list: the values of listField in the rows of listDataset (reread with it); the box shows
 // and writes the field's value. A stored value that the list does not offer (a municipality of another
 // state) is still shown. Typing in a list that cannot be edited searches its items, blanks included,
-// and Tab takes the item found.
+// and the item found is chosen at once, as the arrows choose it.
 class FieldLookup : public Binding {
     Q_OBJECT
   public:

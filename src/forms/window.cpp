@@ -1,6 +1,7 @@
 #include "forms/window.h"
 
 #include "forms/binding.h"
+#include "forms/focusflow.h"
 #include "forms/grid.h"
 #include "forms/guard.h"
 
@@ -8,9 +9,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <utility>
 
 namespace brasalis::forms {
 
@@ -104,9 +107,28 @@ class KeyFilter : public QObject {
     QList<WindowKey> keys;
     bool enterPressesButtons = false;
     bool escapeCloses = false;
+    bool selectMaskedOnTab = false;
+    QPointer<QLineEdit> enteredByTab;
+
+    // Qt puts the cursor of a masked box on its first blank, after the last digit of a full date,
+    // where typing is dropped; once the box has taken the focus, its content is selected instead.
+    void focusChanged(QWidget* now) {
+        QPointer<QLineEdit> edit = std::exchange(enteredByTab, nullptr);
+        if (edit && edit == now && edit->hasFocus() && !edit->inputMask().isEmpty() && !edit->isReadOnly())
+            edit->selectAll();
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && selectMaskedOnTab) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // The style hears of the focus too: only the box itself counts.
+            auto* edit = qobject_cast<QLineEdit*>(watched);
+            if (edit)
+                enteredByTab =
+                    reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? edit : nullptr;
+            return false;
+        }
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
@@ -145,6 +167,7 @@ class KeyFilter : public QObject {
         return false;
     }
 
+  public:
     // The window closes; what it has not saved is dropped only when the user says so. Windows
     // that ask on closing themselves, and dialogs with nothing to lose, keep their own way.
     static bool closeOnEscape(QWidget* window) {
@@ -203,6 +226,39 @@ void onWindowKey(QWidget* window, const QKeySequence& key, std::function<void()>
 void installKeyboardHabits() {
     KeyFilter::instance().enterPressesButtons = true;
     KeyFilter::instance().escapeCloses = true;
+    if (KeyFilter::instance().selectMaskedOnTab) return;
+    KeyFilter::instance().selectMaskedOnTab = true;
+    // After the windows' own rules on entering a field, which may show its value anew.
+    FocusFlow::followProgram();
+    QObject::connect(qApp, &QApplication::focusChanged, &KeyFilter::instance(),
+                     [](QWidget*, QWidget* now) { KeyFilter::instance().focusChanged(now); });
+}
+
+void enterMovesThenPresses(QWidget* window, QAbstractButton* button) {
+    const QPointer<QAbstractButton> guarded(button);
+    onWindowKey(window, QKeySequence(Qt::Key_Return), [window, guarded] {
+        QWidget* focused = QApplication::focusWidget();
+        // A radio or check box is a field like the others; a push button is pressed.
+        if (auto* pressed = qobject_cast<QAbstractButton*>(focused); pressed && !pressed->isCheckable()) {
+            if (pressed->isEnabled()) pressed->click();
+            return;
+        }
+        if (!focused) return;
+        QWidget* next = focused->nextInFocusChain();
+        while (next != focused && !(next->window() == window && (next->focusPolicy() & Qt::TabFocus) &&
+                                    next->isEnabled() && next->isVisible() && !next->focusProxy()))
+            next = next->nextInFocusChain();
+        if (next == guarded && guarded->isEnabled())
+            guarded->click();
+        else if (next != focused)
+            next->setFocus(Qt::TabFocusReason);
+    });
+}
+
+void closeAsEscapeDoes(QWidget* window) {
+    QWidget* w = window->window();
+    // A dialog with nothing unsaved is left to its own way of closing.
+    if (!KeyFilter::closeOnEscape(w) && qobject_cast<QDialog*>(w)) w->close();
 }
 
 void asksBeforeClosing(QWidget* window) {

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace brasalis::forms {
@@ -36,8 +37,14 @@ class ScrollForm : public QScrollArea {
 };
 
 // Once per program: Enter on a focused button presses it, as the clerks are used to; Escape that no
-// field of a window takes closes the window, asking first when it has changes not saved.
+// field of a window takes closes the window, asking first when it has changes not saved; a masked box
+// entered by Tab has its content selected, so what is typed replaces it.
 void installKeyboardHabits();
+// Enter on a field moves to the next one, as Tab does; on the last field before button it presses
+// button, and on a button it presses that button.
+void enterMovesThenPresses(QWidget* window, QAbstractButton* button);
+// What Escape does in a window where no field takes it: closes it, asking first about unsaved changes.
+void closeAsEscapeDoes(QWidget* window);
 // The window asks about its unsaved changes on closing by itself: Escape just closes it.
 void asksBeforeClosing(QWidget* window);
 

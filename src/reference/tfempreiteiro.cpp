@@ -33,15 +33,20 @@ const QList<forms::GridColumn> kKilnColumns{{"Carvoaria", QStringLiteral("Nº Ca
                                             {"Cidade_destino", QStringLiteral("Cidade Destino")},
                                             {"Vlr_Frete", QStringLiteral("Preço do Frete")}};
 
-// The lists of the first tab only show and pick: no cell is typed, and the grid's Insert and Escape
-// neither start nor drop a row there.
+// The lists of the first tab only show and pick: no cell is typed, Insert starts no row, Enter picks
+// the row (the window closes on it, as on a double click) and Escape leaves as in every window.
 void makePickList(forms::DbGrid* grid) {
     grid->setReadOnlyColumns(grid->datasetModel()->columns());
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (const auto key : {Qt::Key_Insert, Qt::Key_Escape})
+    new QShortcut(
+        QKeySequence(Qt::Key_Insert), grid, [] {}, Qt::WidgetShortcut);
+    new QShortcut(
+        QKeySequence(Qt::Key_Escape), grid, [grid] { forms::closeAsEscapeDoes(grid->window()); },
+        Qt::WidgetShortcut);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
         new QShortcut(
-            QKeySequence(key), grid, [] {}, Qt::WidgetShortcut);
+            QKeySequence(key), grid, [grid] { grid->window()->close(); }, Qt::WidgetShortcut);
 }
 
 } // namespace
@@ -223,7 +228,6 @@ void TFEmpreiteiro::showCode() {
                                            : QString());
     m_code->setModified(false);
 }
-
 
 void TFEmpreiteiro::codeEntered() {
     forms::guard(m_context.services.dialogs,

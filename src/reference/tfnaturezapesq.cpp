@@ -59,6 +59,9 @@ TFNaturezaPesq::TFNaturezaPesq(shell::AppContext& context, QWidget* parent)
     m_exit->setObjectName(QStringLiteral("BtnSair"));
     m_exit->setAutoDefault(false);
     connect(m_exit, &QPushButton::clicked, this, &TFNaturezaPesq::choose);
+    // Enter on a row picks it.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), m_grid, this, &TFNaturezaPesq::choose, Qt::WidgetShortcut);
     // Down in the filter goes to the list.
     new QShortcut(
         QKeySequence(Qt::Key_Down), m_filter, this, [this] { m_grid->setFocus(); }, Qt::WidgetShortcut);

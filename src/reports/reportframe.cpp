@@ -156,6 +156,8 @@ SelectionWindow::SelectionWindow(shell::AppContext& context, const QString& clas
     d->quit = quitButton;
     connect(printButton, &QPushButton::clicked, this, &SelectionWindow::print);
     connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
+    // Enter goes from field to field; on the last one it prints.
+    forms::enterMovesThenPresses(this, printButton);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -271,8 +273,9 @@ void SelectionWindow::print() {
         closePreview();
         // A window of its own, but owned by this one: whatever window this one was opened from,
         // modal or not, the preview takes input, and it goes when this window goes.
-        auto* preview = new PreviewWindow(pages.pages, run.report->title, dialogs,
-                                          d->context.services.currentPrinter, d->context.services.clock, this);
+        auto* preview =
+            new PreviewWindow(pages.pages, run.report->title, dialogs, d->context.services.currentPrinter,
+                              d->context.services.clock, this);
         d->preview = preview;
         if (d->closeAfterPreview) connect(preview, &QObject::destroyed, this, &QWidget::close);
         forms::centreOnScreen(*preview);
