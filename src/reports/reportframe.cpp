@@ -273,9 +273,8 @@ void SelectionWindow::print() {
         closePreview();
         // A window of its own, but owned by this one: whatever window this one was opened from,
         // modal or not, the preview takes input, and it goes when this window goes.
-        auto* preview =
-            new PreviewWindow(pages.pages, run.report->title, dialogs, d->context.services.currentPrinter,
-                              d->context.services.clock, this);
+        auto* preview = new PreviewWindow(pages.pages, run.report->title, dialogs,
+                                          d->context.services.currentPrinter, d->context.services.clock, this);
         d->preview = preview;
         if (d->closeAfterPreview) connect(preview, &QObject::destroyed, this, &QWidget::close);
         forms::centreOnScreen(*preview);
