@@ -7,6 +7,7 @@
 #include "data/demo.h"
 #include "nfe/backofficefile.h"
 #include "support/desktop.h"
+#include "support/textfit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,6 +154,16 @@ TEST(KordaDesktop, DemoSettingsPassTheirChecksEnterMovesOnAndEscapeLeavesARefuse
         }
         EXPECT_TRUE(visited.contains("edProdutosCodMuda")) << visited.join(' ').toStdString();
         EXPECT_TRUE(visited.contains("edProdutosCodOutro")) << visited.join(' ').toStdString();
+
+        // The tab that puts an invoice back shows its texts whole at the size of a 1024x768 screen.
+        desktop.key(Qt::Key_M, Qt::AltModifier);
+        desktop.gui([] {
+            QWidget* w = window();
+            w->resize(test::sizeOnLargestScreen(w));
+        });
+        desktop.settle();
+        EXPECT_EQ(desktop.gui([] { return cutTexts(window()); }), QStringList());
+        desktop.key(Qt::Key_P, Qt::AltModifier);
 
         // Enter leaves a field as Tab does: on to the next one, or back with the refused code's message.
         desktop.gui([] { child<QLineEdit>("edEmpresa")->setFocus(); });
