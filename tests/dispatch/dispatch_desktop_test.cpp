@@ -161,4 +161,38 @@ TEST_F(DispatchDesktop, SaleAndPackingListShowTheirTextsWhole) {
     EXPECT_EQ(desktop.boxTexts(), QStringList());
 }
 
+// The buyer's taxpayer number refused with two messages in a row: both belong to the sale window (a box
+// without a window would stand for the whole program and bring the main window over the sale).
+TEST_F(DispatchDesktop, TaxpayerMessagesBelongToTheSaleWindow) {
+    QStringList owners;
+    desktop.onBox = [&owners](QWidget* box) {
+        QWidget* parent = box->parentWidget();
+        owners << (parent ? parent->window()->objectName() : QStringLiteral("<nenhuma>"));
+    };
+    desktop.run([&] {
+        desktop.enterCompany(0);
+        desktop.menu("TFVenda");
+        ASSERT_TRUE(desktop.waitForWindow("FVenda"));
+        tabTo("CIC_PRODUTOR");
+        const QString buyer = text("CIC_PRODUTOR");
+        retype("123");
+        desktop.expectBox("CPF/CNPF não corresponde ao tipo de pessoa informado");
+        desktop.expectBox("CNPJ/CIC Inválido informe novamente para continuar");
+        desktop.key(Qt::Key_Tab);
+        EXPECT_EQ(desktop.focusWindowName(), "FVenda");
+        tabTo("CIC_PRODUTOR");
+        retype(buyer);
+        desktop.key(Qt::Key_Tab);
+        desktop.expectBox("Saida não foi gravada. Abandona?", "Sim");
+        desktop.closeBox("FVenda");
+        ASSERT_TRUE(desktop.waitForWindow("TFMain"));
+        desktop.menu("Sair");
+        EXPECT_TRUE(desktop.waitForExit());
+    });
+    EXPECT_EQ(desktop.boxTexts(), (QStringList{"CPF/CNPF não corresponde ao tipo de pessoa informado",
+                                               "CNPJ/CIC Inválido informe novamente para continuar",
+                                               "Saida não foi gravada. Abandona?"}));
+    EXPECT_EQ(owners, QStringList(3, "FVenda"));
+}
+
 } // namespace

@@ -153,29 +153,12 @@ TEST_F(EntryDesktop, ReopenedEntryAndTheNavigatorKeys) {
     EXPECT_EQ(desktop.boxTexts(), QStringList{"Entrada não foi gravada. Abandona?"});
 }
 
-// A weight longer than its column holds is refused as it is typed; the taxpayer's two messages in a row
-// both belong to the entry window (a box without one would stand for the program and raise the main
-// window over the entry).
-TEST_F(EntryDesktop, AnOverlongWeightIsRefusedAsTypedAndTheMessagesBelongToTheEntryWindow) {
-    QStringList owners;
-    desktop.onBox = [&owners](QWidget* box) {
-        QWidget* parent = box->parentWidget();
-        owners << (parent ? parent->window()->objectName() : QStringLiteral("<nenhuma>"));
-    };
+// A weight longer than its column holds is refused as it is typed: it never becomes a number shown in
+// exponent form.
+TEST_F(EntryDesktop, AnOverlongWeightIsRefusedAsTyped) {
     desktop.run([&] {
         openEntryWindow();
         desktop.type("90003");
-        tabTo("CGCCPF_MOTORISTA");
-        retype("11111111111111");
-        desktop.expectBox("CPF/CNPF não corresponde ao tipo de pessoa informado");
-        desktop.expectBox("CNPJ/CIC Inválido! informe CNPJ/CIC valido para continuar");
-        desktop.key(Qt::Key_Tab);
-        EXPECT_EQ(desktop.focusWindowName(), "Fcompra");
-        EXPECT_EQ(desktop.focusWidgetName(), "MotoristaFisica");
-        tabTo("CGCCPF_MOTORISTA");
-        retype("11144477735");
-        desktop.key(Qt::Key_Tab);
-
         tabTo("QTD_KG_BRUTO");
         retype("12345678901234567890");
         EXPECT_EQ(text("QTD_KG_BRUTO"), "123456789012345");
@@ -187,10 +170,7 @@ TEST_F(EntryDesktop, AnOverlongWeightIsRefusedAsTypedAndTheMessagesBelongToTheEn
         desktop.menu("Sair");
         EXPECT_TRUE(desktop.waitForExit());
     });
-    EXPECT_EQ(desktop.boxTexts(), (QStringList{"CPF/CNPF não corresponde ao tipo de pessoa informado",
-                                               "CNPJ/CIC Inválido! informe CNPJ/CIC valido para continuar",
-                                               "Entrada não foi gravada. Abandona?"}));
-    EXPECT_EQ(owners, QStringList(3, "Fcompra"));
+    EXPECT_EQ(desktop.boxTexts(), QStringList{"Entrada não foi gravada. Abandona?"});
 }
 
 // Ending the program with an entry being typed asks the entry's own question first.
