@@ -171,11 +171,9 @@ TfrmCvPrincipal::TfrmCvPrincipal(shell::AppContext& context, QWidget* parent)
     parameters->addTab(fiscal, "Fiscal/Impostos/Contabilidade");
     tabs->addTab(parameters, "&Parâmetros Korda");
 
-    // Putting a posted invoice back to not exported: the invoice on the left, the two notes beside it,
-    // each column as wide as its texts.
+    // Putting a posted invoice back to not exported.
     auto* undo = new QWidget;
-    auto* undoLayout = new QHBoxLayout(undo);
-    auto* undoGrid = new QGridLayout;
+    auto* undoGrid = new QGridLayout(undo);
     m_fato = new QComboBox;
     m_fato->setObjectName("cbFato");
     m_fato->addItems({"EF", "SC"});
@@ -209,7 +207,6 @@ TfrmCvPrincipal::TfrmCvPrincipal(shell::AppContext& context, QWidget* parent)
     m_undo->setObjectName("btVolta");
     m_undo->setEnabled(false);
     undoGrid->addWidget(m_undo, 7, 0, 1, 2, Qt::AlignLeft);
-    undoGrid->setRowStretch(8, 1);
     auto* about = new QLabel("Este procedimento volta o estatus da NF que já foi\n"
                              "integrada no korda para não integrada, possibilitando\n"
                              "exportá-la novamente para o Korda.");
@@ -219,15 +216,10 @@ TfrmCvPrincipal::TfrmCvPrincipal(shell::AppContext& context, QWidget* parent)
                                "da NF no Korda e não exportará a NF desejada novamente, gerando\n"
                                "erro de exprtação.");
     warning->setStyleSheet("color: #a00000;");
-    auto* notes = new QVBoxLayout;
-    notes->addWidget(about);
-    notes->addSpacing(12);
-    notes->addWidget(warning);
-    notes->addStretch();
-    undoLayout->addLayout(undoGrid);
-    undoLayout->addSpacing(12);
-    undoLayout->addLayout(notes);
-    undoLayout->addStretch();
+    undoGrid->addWidget(about, 0, 2, 3, 1, Qt::AlignTop);
+    undoGrid->addWidget(warning, 3, 2, 5, 1, Qt::AlignTop);
+    undoGrid->setColumnStretch(2, 1);
+    undoGrid->setRowStretch(8, 1);
     tabs->addTab(undo, "&Muda Situação NF Integrada");
 
     // Messages of the run.

@@ -36,12 +36,33 @@ int textRoom(const QLineEdit* edit) {
     return contents.marginsRemoved(edit->textMargins()).width() - 4;
 }
 
+// A sibling drawn over part of widget (a later child of the same parent whose rectangle meets it).
+const QWidget* coveredBy(const QWidget* widget) {
+    const QWidget* parent = widget->parentWidget();
+    if (!parent) return nullptr;
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(widget) + 1; i < siblings.size(); ++i) {
+        const auto* s = qobject_cast<const QWidget*>(siblings[i]);
+        if (s && s->isVisible() && !s->isWindow() && s->geometry().intersects(widget->geometry())) return s;
+    }
+    return nullptr;
+}
+
+bool hasText(const QWidget* w) {
+    if (const auto* label = qobject_cast<const QLabel*>(w)) return !label->text().trimmed().isEmpty();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return !button->text().isEmpty();
+    return false;
+}
+
 } // namespace
 
 QStringList cutTexts(const QWidget* window) {
     QStringList cut;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
+        if (hasText(w))
+            if (const QWidget* above = coveredBy(w))
+                cut << QStringLiteral("%1 sob %2").arg(w->objectName(), above->objectName());
         // A form wider than its window is cut by its scroll area.
         if (const auto* scroll = qobject_cast<const QScrollArea*>(w)) {
             if (scroll->horizontalScrollBar()->isVisible())

@@ -1,7 +1,8 @@
 #pragma once
 // Texts a window shows cut at its present size: a caption, button, check box or group title narrower
-// than its text, a field whose text is wider than its box, a form that scrolls sideways. Only what is on the
-// screen counts (the widgets of a tab not shown are left out). Each is named by its object name and its text.
+// than its text or partly under another widget, a field whose text is wider than its box, a form that
+// scrolls sideways. Only what is on the screen counts (the widgets of a tab not shown are left out).
+// Each is named by its object name and its text.
 #include <QSize>
 #include <QStringList>
 
