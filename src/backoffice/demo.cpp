@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -55,6 +56,7 @@ bool installDemoIntegration(const QString& installDir) {
 
     // What the companies' invoices and entries name.
     QSet<QString> series, cfops, naturezas, products;
+    QHash<QString, QString> productNames;
     QList<std::pair<QString, QString>> companies; // name, branch
     for (int key = 1; key <= 9; ++key) {
         const QString company = ini.value("Empresa", QString::number(key));
@@ -69,12 +71,19 @@ bool installDemoIntegration(const QString& installDir) {
             for (const QString& s : distinctValues(db, "SELECT DISTINCT Serie FROM nfe"))
                 series.insert(s.left(3));
             series.insert(ini.value(company, "Serie").trimmed());
+            // The product codes the settings name (seedlings and other products are sold too).
+            for (const char* key : {"ProdutosCodCarvao", "ProdutosCodMuda", "ProdutosCodOutro"})
+                products.insert(ini.value(company, key).trimmed());
             for (const QString& c : distinctValues(db, "SELECT DISTINCT CFOP FROM nfe"))
                 cfops.insert(QString(c).remove('.'));
             for (const QString& n : distinctValues(db, "SELECT DISTINCT Natureza FROM ent_carvao"))
                 naturezas.insert(n.left(4));
             for (const QString& p : distinctValues(db, "SELECT DISTINCT cod_Produto FROM ent_carvao"))
                 products.insert(p);
+            QSqlQuery named = data::exec(db, "SELECT Codigo, Nome FROM produto");
+            while (named.next())
+                productNames.insert(named.value(0).toString().trimmed(), named.value(1).toString().trimmed());
+            named.finish();
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);
@@ -82,6 +91,7 @@ bool installDemoIntegration(const QString& installDir) {
     naturezas.insert("COMP");
     products.insert("CARVAO");
     series.remove(QString());
+    products.remove(QString());
 
     const QString connection = "backoffice-demo-file";
     {
@@ -122,7 +132,8 @@ bool installDemoIntegration(const QString& installDir) {
                 insertMissing(
                     db, "Produtos",
                     {"Seq", "Empresa", "Codigo", "Nome", "Unidade", "CSTEntrada", "Peso", "Volume", "Grupo"},
-                    {++seq, kEmpresa, p, "CARVAO VEGETAL " + p, "MDC", "090", 0.0, 1.0, "G1"});
+                    {++seq, kEmpresa, p, productNames.value(p, "CARVAO VEGETAL " + p).left(60), "MDC", "090",
+                     0.0, 1.0, "G1"});
             const QStringList tax{"Codigo",       "TipoImposto", "Aliquota",           "PerCredbase",
                                   "PercAgregado", "TotalECF",    "QuadroNF",           "FlagSomaNota",
                                   "FlagCredDeb",  "FlagSomaRed", "PercAproveitamento", "Esquemalf"};

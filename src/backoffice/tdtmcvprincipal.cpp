@@ -523,8 +523,9 @@ QString TdtmCvPrincipal::checkSetting(const QString& key, const QString& text, c
                            "Contas.Plano = ? AND Contas.Tradutor = ?",
                            {company, m_current.trimmed("PlanoContas"), code});
         if (!q.next())
-            return supplier ? " Erro - Código da Conta do fornecedor não cadastrado na retaguarda: "
-                            : " Erro - Código da Conta de Cliente não cadastrado na retaguarda: ";
+            return (supplier ? " Erro - Código da Conta do fornecedor não cadastrado na retaguarda: "
+                             : " Erro - Código da Conta de Cliente não cadastrado na retaguarda: ") +
+                   code;
         // The account as typed: the pre-check and the linked-account look-up find it by the same key.
         m_current.setValue(key, text);
         (supplier ? m_seqContaFornec : m_seqContaCliente) = q.value(3);
@@ -534,7 +535,9 @@ QString TdtmCvPrincipal::checkSetting(const QString& key, const QString& text, c
         m_current.setValue(key, text);
         return {};
     }
-    if (!hasRow(m_bo, check->sql, check->values)) return check->message;
+    // A message that ends in a colon names the code it did not find.
+    if (!hasRow(m_bo, check->sql, check->values))
+        return check->message.endsWith(": ") ? check->message + code : check->message;
     m_current.setValue(key, text);
     if (k == "empresa") m_acceptedCompany = code;
     return {};

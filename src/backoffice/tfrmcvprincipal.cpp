@@ -8,6 +8,8 @@
 #include "forms/window.h"
 #include "shell/appcontext.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QAtomicInt>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -252,6 +254,7 @@ TfrmCvPrincipal::TfrmCvPrincipal(shell::AppContext& context, QWidget* parent)
         const QString text = m_loaded.value(it.key());
         if (text.size() > it.value()->maxLength()) it.value()->setMaxLength(int(text.size()));
         it.value()->setText(text);
+        m_accepted.insert(it.key(), text);
     }
     m_timerActive = isActive(m_loaded.value("TempoRetaguardaAtivo"));
     m_quadroLF->setChecked(m_loaded.trimmed("QuadroLF") == "1");
@@ -275,7 +278,8 @@ TfrmCvPrincipal::TfrmCvPrincipal(shell::AppContext& context, QWidget* parent)
     connect(&forms::FocusFlow::of(this), &forms::FocusFlow::left, this,
             [this](QWidget* widget, QWidget*) { fieldLeft(widget); });
     forms::FocusFlow::followProgram();
-    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { close(); });
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Escape), [this] { dropAndClose(); });
+    forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this] { enterPressed(); });
 
     setMinimumSize(760, 600);
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
@@ -351,9 +355,13 @@ void TfrmCvPrincipal::fieldLeft(QWidget* widget) {
         return;
     }
     auto* edit = qobject_cast<QLineEdit*>(widget);
-    if (!edit || !m_module) return;
+    if (!edit) return;
     const QString key = m_fields.key(edit);
     if (key.isEmpty()) return;
+    if (!m_module) {
+        m_accepted.insert(key, edit->text());
+        return;
+    }
     const QString checked = checkedKey(key);
     QString message;
     const bool done = forms::guard(m_context.services.dialogs, [&] {
@@ -363,11 +371,28 @@ void TfrmCvPrincipal::fieldLeft(QWidget* widget) {
     if (!done) return;
     if (message.isEmpty()) {
         if (checked != key) m_module->current().setValue(key, edit->text());
+        m_accepted.insert(key, edit->text());
         return;
     }
     m_context.services.dialogs.error(message);
     // The two tax codes only tell.
     if (checked != "CodImpostoPis" && checked != "CodImpostoCofins") forms::FocusFlow::focusQuietly(edit);
+}
+
+void TfrmCvPrincipal::dropAndClose() {
+    for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
+        if (it.value()->text() != m_accepted.value(it.key())) it.value()->setText(m_accepted.value(it.key()));
+    close();
+}
+
+void TfrmCvPrincipal::enterPressed() {
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
+        if (button->isEnabled()) button->click();
+        return;
+    }
+    // Leaving the field checks it; a refused code keeps the cursor there.
+    focusNextChild();
 }
 
 void TfrmCvPrincipal::exportaNotas() {

@@ -39,6 +39,11 @@ class TfrmCvPrincipal : public QWidget {
     // linked-account mode. A failure leaves the window without one, with the database layer's message.
     void createDataModule();
     void fieldLeft(QWidget* widget);
+    // Escape: every field back to its last accepted text (what was typed and what was refused goes),
+    // then the window closes.
+    void dropAndClose();
+    // Enter moves on as Tab does; on a button it presses it.
+    void enterPressed();
     void setAccountFieldsEnabled(bool enabled);
     void exportaNotas();
     void findInvoice();
@@ -48,6 +53,7 @@ class TfrmCvPrincipal : public QWidget {
     shell::AppContext& m_context;
     IntegrationSettings m_loaded;
     QHash<QString, QLineEdit*> m_fields;
+    QHash<QString, QString> m_accepted; // each field's text as read or as it last passed its check
     QList<QWidget*> m_accountWidgets;
     QCheckBox *m_quadroLF = nullptr, *m_numIgual = nullptr, *m_metaConta = nullptr;
     bool m_timerActive = false;

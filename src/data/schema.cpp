@@ -1,5 +1,11 @@
 #include "data/schema.h"
 
+#include "common/conversion.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
 namespace brasalis::data {
 
 namespace {
@@ -503,6 +509,57 @@ const ColumnDef* TableDef::column(const QString& name) const {
     for (const ColumnDef& c : columns)
         if (c.name.compare(name, Qt::CaseInsensitive) == 0) return &c;
     return nullptr;
+}
+
+int numberPrecision(ColumnType type) {
+    switch (type) {
+    case ColumnType::Integer:
+        return 10;
+    case ColumnType::Float:
+    case ColumnType::Money:
+        return std::numeric_limits<double>::digits10;
+    default:
+        return 0;
+    }
+}
+
+bool numberTextFits(const ColumnDef& column, const QString& text) {
+    const int precision = numberPrecision(column.type);
+    if (precision == 0) return true;
+    const qsizetype exponent = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    const QString mantissa = exponent < 0 ? text : text.left(exponent);
+    const qsizetype comma = mantissa.indexOf(QLatin1Char(','));
+    const auto digitsOf = [](QStringView part) {
+        QString digits;
+        for (QChar c : part)
+            if (c.isDigit()) digits += c;
+        return digits;
+    };
+    QString whole = digitsOf(comma < 0 ? QStringView(mantissa) : QStringView(mantissa).left(comma));
+    QString fraction = comma < 0 ? QString() : digitsOf(QStringView(mantissa).mid(comma + 1));
+    // Zeros before the first digit and after the last decimal one hold no precision.
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole.isEmpty())
+        while (fraction.startsWith(QLatin1Char('0')))
+            fraction.remove(0, 1);
+    if (whole.size() + fraction.size() > precision) return false;
+    if (column.type == ColumnType::Integer) {
+        if (whole.size() < precision) return true;
+        const qlonglong limit = text.trimmed().startsWith(QLatin1Char('-'))
+                                    ? -qlonglong(std::numeric_limits<int>::min())
+                                    : std::numeric_limits<int>::max();
+        return whole.toLongLong() <= limit;
+    }
+    if (exponent < 0) return true;
+    // With an exponent, the value itself must stay within what is shown without one.
+    try {
+        return std::abs(common::toFloat(text)) < std::pow(10.0, precision);
+    } catch (const common::ConversionError&) {
+        return true; // not a number yet: the field says so when left
+    }
 }
 
 const TableDef* Schema::table(const QString& name) const {

@@ -54,6 +54,13 @@ struct Schema {
 
 const Schema& companySchema();
 
+// The significant digits a number column holds exactly: a 32-bit integer's ten (within its range), an
+// 8-byte float's fifteen; 0 for other types.
+int numberPrecision(ColumnType type);
+// False when a number typed for column (Brazilian separators, as the user types it) has more digits
+// than the column holds, or lies beyond its range.
+bool numberTextFits(const ColumnDef& column, const QString& text);
+
 // The company schema's tables and look-up, for code written before schemas were values.
 const QList<TableDef>& schemaTables();
 const TableDef* findTable(const QString& name); // case-insensitive

@@ -45,31 +45,31 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
     addEdit(farm, g, 2, 1, QStringLiteral("Data NF Produtor"), r, "Dat_nf_avulsa", 11, false);
     addEdit(farm, g, 2, 2, QStringLiteral("MDC. Expedido"), r, "Qtd_m3_Trans", 10);
     addEdit(farm, g, 2, 3, QStringLiteral("Projeto"), r, "Nro_projeto", 14);
-    addEdit(farm, g, 4, 0, QStringLiteral("Cidade  Destino"), r, "Cidade_Destino", 22);
-    addEdit(farm, g, 4, 1, QStringLiteral("Uf"), r, "Est_Destino", 3);
-    addEdit(farm, g, 4, 2, QStringLiteral("Proprietário do Veículo"), r, "Proprietario_Trans", 24);
-    addEdit(farm, g, 4, 3, QStringLiteral("Transportador"), r, "Transportador_Trans", 24);
-    addEdit(farm, g, 6, 0, QStringLiteral("% Desc.S.S."), r, "Per_desconto_motorista", 8);
-    addEdit(farm, g, 6, 1, QStringLiteral("Bônus"), r, "vlr_Bonus_motorista", 10);
+    // Names and the town take two columns or more, wide enough for a whole name of their columns.
+    addEdit(farm, g, 4, 0, QStringLiteral("Cidade  Destino"), r, "Cidade_Destino", 40, true, 2);
+    addEdit(farm, g, 4, 2, QStringLiteral("Uf"), r, "Est_Destino", 3);
+    addEdit(farm, g, 6, 0, QStringLiteral("Proprietário do Veículo"), r, "Proprietario_Trans", 40, true, 2);
+    addEdit(farm, g, 6, 2, QStringLiteral("Transportador"), r, "Transportador_Trans", 40, true, 3);
+    addEdit(farm, g, 8, 0, QStringLiteral("% Desc.S.S."), r, "Per_desconto_motorista", 8);
+    addEdit(farm, g, 8, 1, QStringLiteral("Bônus"), r, "vlr_Bonus_motorista", 10);
     auto* pick = new QPushButton(QStringLiteral("Empreiteiro..."), farm);
     pick->setObjectName(QStringLiteral("CadastraCotista"));
     pick->setToolTip(QStringLiteral("Cadastra Cotista"));
     pick->setAutoDefault(false);
-    g->addWidget(pick, 7, 2);
+    g->addWidget(pick, 9, 2);
     m_tabOrder << pick;
     connect(pick, &QPushButton::clicked, this, &TFRomaneio::pickContractor);
-    QLineEdit* contractor = addEdit(farm, g, 6, 3, QStringLiteral("Empreiteiro"), r, "Empreiteiro_Trans", 24);
+    QLineEdit* contractor =
+        addEdit(farm, g, 8, 3, QStringLiteral("Empreiteiro"), r, "Empreiteiro_Trans", 40, true, 2);
     static_cast<forms::FieldEdit*>(binding("Empreiteiro_Trans"))->setReadOnly(true);
     contractor->setFocusPolicy(Qt::NoFocus);
     m_tabOrder.removeAll(contractor);
-    addEdit(farm, g, 8, 0, QStringLiteral("Vr. Desconto"), r, "Vlr_desconto_empreiteiro", 10);
-    addEdit(farm, g, 8, 1, QStringLiteral("Vr. a Pagar"), r, "Vlr_empreiteiro", 10);
-    addEdit(farm, g, 8, 2, QStringLiteral("Carvoaria"), r, "Nro_Carvoaria", 12);
-    addEdit(farm, g, 8, 3, QStringLiteral("Vr. Frete"), r, "Vlr_frete", 10);
+    addEdit(farm, g, 10, 0, QStringLiteral("Vr. Desconto"), r, "Vlr_desconto_empreiteiro", 10);
+    addEdit(farm, g, 10, 1, QStringLiteral("Vr. a Pagar"), r, "Vlr_empreiteiro", 10);
+    addEdit(farm, g, 10, 2, QStringLiteral("Carvoaria"), r, "Nro_Carvoaria", 20);
+    addEdit(farm, g, 10, 3, QStringLiteral("Vr. Frete"), r, "Vlr_frete", 10);
     // The whole width of the window: the note is at most 253 characters.
-    QLineEdit* obs = addEdit(farm, g, 10, 0, QStringLiteral("Observação"), r, "obs", 60);
-    g->removeWidget(obs);
-    g->addWidget(obs, 11, 0, 1, 5);
+    addEdit(farm, g, 12, 0, QStringLiteral("Observação"), r, "obs", 60, true, 5);
     main->addWidget(farm);
 
     auto* buttons = new QHBoxLayout;
@@ -132,12 +132,12 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
 TFRomaneio::~TFRomaneio() = default;
 
 QLineEdit* TFRomaneio::addEdit(QWidget* parent, QGridLayout* grid, int row, int col, const QString& caption,
-                               Dataset& table, const QString& column, int chars, bool upper) {
-    grid->addWidget(new QLabel(caption, parent), row, col);
+                               Dataset& table, const QString& column, int chars, bool upper, int span) {
+    grid->addWidget(new QLabel(caption, parent), row, col, 1, span);
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(column);
     forms::showChars(edit, chars);
-    grid->addWidget(edit, row + 1, col);
+    grid->addWidget(edit, row + 1, col, 1, span);
     auto* b = new forms::FieldEdit(edit, table, column, m_dialogs, this);
     b->setUpperCase(upper && table.field(column).def().type != data::ColumnType::Float);
     m_bindings.insert(column, b);

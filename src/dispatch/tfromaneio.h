@@ -30,7 +30,8 @@ class TFRomaneio : public QWidget {
 
   private:
     QLineEdit* addEdit(QWidget* parent, QGridLayout* grid, int row, int col, const QString& caption,
-                       data::Dataset& table, const QString& column, int chars, bool upper = true);
+                       data::Dataset& table, const QString& column, int chars, bool upper = true,
+                       int span = 1);
     void refreshFields();
     void pickContractor();
     void issue();

@@ -96,10 +96,10 @@ QWidget* TFVenda::buildForm() {
     addEdit(buyer, bg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true, 0, 30, 2);
     addEdit(buyer, bg, 2, 2, QStringLiteral("CEP_produtor"), "CEP_produtor", false, 0, 9);
     addEdit(buyer, bg, 2, 3, QStringLiteral("Cod.País"), "END_PAIS_COD_PRODUTOR", false, 5, 5);
-    addEdit(buyer, bg, 2, 4, QStringLiteral("Endereço"), "End_produtor", true, 0, 25);
+    addEdit(buyer, bg, 2, 4, QStringLiteral("Endereço"), "End_produtor", true, 0, 32);
     addEdit(buyer, bg, 2, 5, QStringLiteral("Numero"), "END_NUM_PRODUTOR", false, 5, 5);
     addEdit(buyer, bg, 4, 0, QStringLiteral("Complemento"), "END_COMPLEMENTO_PRODUTOR", false, 0, 14);
-    addEdit(buyer, bg, 4, 1, QStringLiteral("Bairro"), "End_produtor_bairro", true, 0, 14);
+    addEdit(buyer, bg, 4, 1, QStringLiteral("Bairro"), "End_produtor_bairro", true, 0, 26);
     addLookup(buyer, bg, 4, 2, QStringLiteral("Uf"), "Cod_uf_produtor", dm.UF(), "COD_UF", 4);
     addLookup(buyer, bg, 4, 3, QStringLiteral("Municipio"), "Nom_munic_produtor", dm.Municipio(),
               "NOM_MUNICIPIO", 22);
@@ -133,14 +133,14 @@ QWidget* TFVenda::buildForm() {
         addPersonType(transp, tg, 0, 1, "TIPO_PESS_MOTORISTA", QStringLiteral("Transportador"), "F");
     addEdit(transp, tg, 0, 3, QStringLiteral("CGC/CPF"), "CGCCPF_MOTORISTA", false, 0, 15);
     addEdit(transp, tg, 0, 4, QStringLiteral("Insc. Estadural"), "INC_EST_MOTORISTA", true, 0, 14);
-    addEdit(transp, tg, 2, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true, 0, 25);
+    addEdit(transp, tg, 2, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true, 0, 30);
     addEdit(transp, tg, 2, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true, 0, 25, 2);
     addEdit(transp, tg, 2, 3, QStringLiteral("Número"), "END_NUM_MOTORISTA", false, 5, 5);
     addEdit(transp, tg, 2, 4, QStringLiteral("Complemento"), "END_COMPLEMENTO_MOTORISTA", false, 0, 14);
     addLookup(transp, tg, 4, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF", 4);
     addLookup(transp, tg, 4, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(), "NOM_MUNICIPIO",
               22);
-    addEdit(transp, tg, 4, 2, QStringLiteral("CEP"), "END_CEP_MOTORISTA", false, 0, 9);
+    addEdit(transp, tg, 4, 2, QStringLiteral("CEP"), "END_CEP_MOTORISTA", false, 0, 11);
     addEdit(transp, tg, 4, 3, QStringLiteral("País"), "END_PAIS_MOTORISTA", true, 0, 10);
     addEdit(transp, tg, 4, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_MOTORISTA", false, 5, 5);
     addEdit(transp, tg, 4, 5, QStringLiteral("Cod.Munic."), "CodMunMot", false, 0, 8);
@@ -162,7 +162,7 @@ QWidget* TFVenda::buildForm() {
     m_product->setInsertPolicy(QComboBox::NoInsert);
     ig->addWidget(m_product, 1, 0);
     m_tabOrder << m_product;
-    addEdit(item, ig, 0, 1, QStringLiteral("Descrição"), "nom_Produto", true, 0, 26);
+    addEdit(item, ig, 0, 1, QStringLiteral("Descrição"), "nom_Produto", true, 0, 40, 6);
     addEdit(item, ig, 2, 0, QStringLiteral("Qtd.(m3)"), "QTD_M3", false, 0, 8);
     ig->addWidget(new QLabel(QStringLiteral("x"), item), 3, 1, Qt::AlignCenter);
     addEdit(item, ig, 2, 2, QStringLiteral("Preço (m3)"), "VLR_M3", false, 0, 9);
@@ -184,7 +184,7 @@ QWidget* TFVenda::buildForm() {
     m_tabOrder << pick;
     connect(pick, &QPushButton::clicked, this, &TFVenda::pickContractor);
     QLineEdit* name =
-        addEdit(contractor, cg, 0, 1, QStringLiteral("Empreiteiro"), "Empreiteiro_Trans", false, 0, 20);
+        addEdit(contractor, cg, 0, 1, QStringLiteral("Empreiteiro"), "Empreiteiro_Trans", false, 0, 40, 2);
     static_cast<forms::FieldEdit*>(binding("Empreiteiro_Trans"))->setReadOnly(true);
     name->setFocusPolicy(Qt::NoFocus);
     m_tabOrder.removeAll(name);

@@ -18,6 +18,9 @@ inline const QString kSeriesMissing = QStringLiteral(
 inline const QString kMgIcmsZeroed =
     QStringLiteral("Valor do ICMS será zerado, UF do produtor de MG, nao gera complemento de ICMS");
 inline const QString kConfirmCancel = QStringLiteral("Confirma cancelamento da nota");
+inline const QString kEntryWithoutInvoice =
+    QStringLiteral("Esta entrada ainda não tem nota fiscal. Emita a nota da entrada antes de incluir uma "
+                   "nota complementar.");
 inline const QString kOnlyValueComplementsElectronic =
     QStringLiteral("Somente complementos de valor são emitidos como NFe. Nenhuma nota foi emitida.");
 

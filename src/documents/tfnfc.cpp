@@ -215,6 +215,15 @@ void TFNFC::incluir() {
     if (!m_prepared) return;
     if (!forms::Binding::commitFocused(this)) return;
     data::Dataset& entry = m_context.dm.Ent_carvao();
+    // The row shown is the entry's own invoice, still to be numbered: a complement has nothing to follow.
+    bool stored = true;
+    if (!guard([&] { stored = m_table.state() != data::DatasetState::Insert || m_table.recordCount() > 0; }))
+        return;
+    if (!stored) {
+        m_dialogs.warning(kEntryWithoutInvoice);
+        forms::FocusFlow::focusQuietly(binding("Nro_nfe")->widget());
+        return;
+    }
     const bool done = guard([&] {
         m_table.insert();
         m_table.setValue("Fato", QStringLiteral("EF"));

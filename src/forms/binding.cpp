@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <QValidator>
 
 namespace brasalis::forms {
 
@@ -33,6 +34,20 @@ QString plainText(const data::ColumnDef& column, const QVariant& value) {
     plain.editFormat.clear();
     return data::displayText(plain, value);
 }
+
+// A number box takes no keystroke that would make its text more than its column holds (a text set
+// beyond it, an old value, can still be edited: the line edit undoes only a change from a valid text).
+class ColumnNumberValidator : public QValidator {
+  public:
+    ColumnNumberValidator(const data::ColumnDef& column, QObject* parent)
+        : QValidator(parent), m_column(column) {}
+    State validate(QString& input, int&) const override {
+        return data::numberTextFits(m_column, input) ? Acceptable : Invalid;
+    }
+
+  private:
+    data::ColumnDef m_column;
+};
 
 // Upper case without accents: "São João" and "SAO JOAO" are found by the same typing.
 QString folded(const QString& text) {
@@ -180,7 +195,10 @@ FieldEdit::FieldEdit(QLineEdit* edit, data::Dataset& dataset, const QString& fie
     } else if (data::isText(def.type) && def.length > 0) {
         m_edit->setMaxLength(def.length);
     }
-    if (isNumeric(def.type)) m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (isNumeric(def.type)) {
+        m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (def.editMask.isEmpty()) m_edit->setValidator(new ColumnNumberValidator(def, m_edit));
+    }
     if (f.isLookup() || dataset.options().readOnly) m_edit->setReadOnly(true);
     m_edit->installEventFilter(this);
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -32,7 +33,8 @@ class NameOnlyIconProvider : public QFileIconProvider {
     QString type(const QFileInfo& info) const override {
         if (info.isDir()) return QStringLiteral("Pasta");
         if (!info.isFile()) return QFileIconProvider::type(info);
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        const QMimeType mime =
+            QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     }
 };
@@ -73,12 +75,37 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     return path;
 }
 
+// The window the user last worked in (never a box of ours). A box raised just after another one closed,
+// before the window manager has given the focus back, still belongs to that window: without a parent
+// it would stand for the whole program and bring the main window up with it.
+QPointer<QWidget>& lastWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void followFocus() {
+    static bool hooked = false;
+    if (hooked || !qApp) return;
+    hooked = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (!now) return;
+        QWidget* window = now->window();
+        if (!qobject_cast<QMessageBox*>(window) && !qobject_cast<QFileDialog*>(window)) lastWindow() = window;
+    });
+}
+
 } // namespace
 
-QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {}
+QtDialogs::QtDialogs(QWidget* parent) : m_parent(parent) {
+    followFocus();
+}
 
 QWidget* QtDialogs::parentWidget() const {
-    return m_parent ? m_parent.data() : QApplication::activeWindow();
+    if (m_parent) return m_parent;
+    followFocus();
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* last = lastWindow();
+    return last && last->isVisible() ? last : nullptr;
 }
 
 void QtDialogs::information(const QString& text) {

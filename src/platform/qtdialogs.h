@@ -9,7 +9,7 @@ namespace brasalis::platform {
 // Message boxes and file dialogs of Qt, with Portuguese button texts.
 class QtDialogs : public Dialogs {
   public:
-    // Boxes are centred on parent; without one, on the active window.
+    // Boxes belong to parent; without one, to the active window, else the window last worked in.
     explicit QtDialogs(QWidget* parent = nullptr);
 
     void information(const QString& text) override;

@@ -440,6 +440,34 @@ TEST_P(PostingTest, LinkedAccountsArePostedWithTheAccountsTheSettingsWindowAccep
     EXPECT_EQ(f.bo1("SELECT SeqConta FROM MetaClientes WHERE Codigo = ?", {"000001"}).toInt(), 88);
 }
 
+TEST_P(PostingTest, ASettingsCheckNamesTheCodeItDidNotFind) {
+    POSTING_FIXTURE(f);
+    exec(f.bo.direct(), "UPDATE Parametros SET ValorAlfa = ?", {"SIM"});
+    f.settings.setValue("FlagMetaConta", "S");
+    struct Case {
+        const char* key;
+        QString text;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"Empresa", "999", " Erro - Código da Empresa não cadastrado na retaguarda: 999"},
+        {"Filial", " 77 ", " Erro - Código da Filial não cadastrado na  Empresa da retaguarda: 77"},
+        {"Portador", "PX", " Erro - Portador não cadastrado na  retaguarda: PX"},
+        {"ProdutosCodMuda", "MUDA", " Erro - Codigo produto não cadastrado na  retaguarda: MUDA"},
+        {"CodImpostoCofins", "COF9",
+         " Erro - Código de imposto de COFINS não cadastrado na retaguarda: COF9"},
+        {"ContaCliente", "CLI9", " Erro - Código da Conta de Cliente não cadastrado na retaguarda: CLI9"},
+        // A message without a colon stays as it is.
+        {"Serie", "ZZ", " Falta Cadastrar a Serie da Nota Fiscal . Erro - Série inválida"},
+        {"Empresa", "001", ""},
+    };
+    f.post([&](backoffice::TdtmCvPrincipal& module) {
+        ASSERT_TRUE(module.linkedAccountMode());
+        for (const Case& c : cases)
+            EXPECT_EQ(module.checkSetting(c.key, c.text, "001"), c.message) << c.key;
+    });
+}
+
 TEST_P(PostingTest, AWrongPasswordNamesItsSettingsAndAPasswordWithASemicolonLogsIn) {
     POSTING_FIXTURE(f);
     if (GetParam() != kPostgresql) GTEST_SKIP() << "a SQLite file takes no login";

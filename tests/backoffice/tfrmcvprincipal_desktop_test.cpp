@@ -1,12 +1,13 @@
 // "Integração Korda" as the user reaches it in the demo installation: a code refused on leaving its
-// field, the posting run from "Exporta Notas", an invoice put back to not exported, and the settings
-// written back on closing.
+// field, the posting run from "Exporta Notas", an invoice put back to not exported, the settings
+// written back on closing, and the keys: Enter moves on, Escape leaves a refused code out.
 #include "backoffice/demo.h"
 #include "common/inifile.h"
 #include "data/database.h"
 #include "data/demo.h"
 #include "nfe/backofficefile.h"
 #include "support/desktop.h"
+#include "support/textfit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,7 +78,7 @@ TEST(KordaDesktop, RefusedCodeExportRunUndoAndSettingsWrittenOnClosing) {
         desktop.gui([] { child<QLineEdit>("edEmpresa")->setFocus(); });
         desktop.key(Qt::Key_A, Qt::ControlModifier);
         desktop.type("999");
-        desktop.expectBox(" Erro - Código da Empresa não cadastrado na retaguarda: ");
+        desktop.expectBox(" Erro - Código da Empresa não cadastrado na retaguarda: 999");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWidgetName(), "edEmpresa");
         desktop.key(Qt::Key_A, Qt::ControlModifier);
@@ -126,6 +127,68 @@ TEST(KordaDesktop, RefusedCodeExportRunUndoAndSettingsWrittenOnClosing) {
     EXPECT_EQ(ini.value(section, "NumIitIgualNF"), "0");
     EXPECT_EQ(ini.value(section, "Empresa"), "001");
     EXPECT_EQ(ini.value(section, "TempoRetaguardaAtivo"), "0");
+}
+
+TEST(KordaDesktop, DemoSettingsPassTheirChecksEnterMovesOnAndEscapeLeavesARefusedCodeOut) {
+    QTemporaryDir install;
+    data::writeDemoInstallation(install.path());
+    if (!nfe::installDemoBackOffice(install.path())) GTEST_SKIP() << "SQLite ODBC driver not installed";
+    ASSERT_TRUE(backoffice::installDemoIntegration(install.path()));
+    common::IniFile before;
+    ASSERT_TRUE(before.load(common::findFileCaseInsensitive(install.path(), "Carvao.INI")));
+    const QString section = before.value("Empresa", "1");
+    const QString branch = before.value(section, "Filial");
+    Desktop desktop(install.path());
+    desktop.run([&] {
+        desktop.enterCompany(0);
+        desktop.menu("TfrmCvPrincipal");
+        ASSERT_TRUE(desktop.waitForWindow("TfrmCvPrincipal"));
+
+        // Every code the demo's settings name passes its check: Tab goes through the whole page.
+        desktop.key(Qt::Key_P, Qt::AltModifier);
+        desktop.gui([] { child<QLineEdit>("edEmpresa")->setFocus(); });
+        QStringList visited;
+        for (int i = 0; i < 40 && !visited.contains("edProdutosCodOutro"); ++i) {
+            desktop.key(Qt::Key_Tab);
+            visited << desktop.focusWidgetName();
+        }
+        EXPECT_TRUE(visited.contains("edProdutosCodMuda")) << visited.join(' ').toStdString();
+        EXPECT_TRUE(visited.contains("edProdutosCodOutro")) << visited.join(' ').toStdString();
+
+        // The tab that puts an invoice back shows its texts whole at the size of a 1024x768 screen.
+        desktop.key(Qt::Key_M, Qt::AltModifier);
+        desktop.gui([] {
+            QWidget* w = window();
+            w->resize(test::sizeOnLargestScreen(w));
+        });
+        desktop.settle();
+        EXPECT_EQ(desktop.gui([] { return cutTexts(window()); }), QStringList());
+        desktop.key(Qt::Key_P, Qt::AltModifier);
+
+        // Enter leaves a field as Tab does: on to the next one, or back with the refused code's message.
+        desktop.gui([] { child<QLineEdit>("edEmpresa")->setFocus(); });
+        desktop.key(Qt::Key_Return);
+        EXPECT_EQ(desktop.focusWidgetName(), "edFilial");
+        desktop.key(Qt::Key_A, Qt::ControlModifier);
+        desktop.type("77");
+        desktop.expectBox(" Erro - Código da Filial não cadastrado na  Empresa da retaguarda: 77");
+        desktop.key(Qt::Key_Return);
+        EXPECT_EQ(desktop.focusWidgetName(), "edFilial");
+
+        // Escape closes; the refused branch does not reach the settings.
+        desktop.key(Qt::Key_Escape);
+        ASSERT_TRUE(desktop.waitForWindow("TFMain"));
+        desktop.menu("Sair");
+        EXPECT_TRUE(desktop.waitForExit());
+    });
+    for (const Desktop::Box& box : desktop.boxes())
+        EXPECT_TRUE(box.expected) << box.text.toStdString();
+    EXPECT_EQ(desktop.boxTexts(),
+              QStringList{" Erro - Código da Filial não cadastrado na  Empresa da retaguarda: 77"});
+    common::IniFile ini;
+    ASSERT_TRUE(ini.load(common::findFileCaseInsensitive(install.path(), "Carvao.INI")));
+    EXPECT_EQ(ini.value(section, "Filial"), branch);
+    EXPECT_EQ(ini.value(section, "ProdutosCodMuda"), "MUDA");
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 #include <QSqlField>
 #include <QSqlRecord>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace brasalis;
@@ -130,7 +130,7 @@ TEST_P(SchemaTest, VersionDecidesWhatInitDoes) {
         const char* stored;
         const char* after; // nullptr: refused
     } cases[] = {
-        {"4.08.030", "4.08.030"}, {"4.07.999", "4.08.030"}, {"", "4.08.030"},   {"4.09.000", nullptr},
+        {"4.08.030", "4.08.030"}, {"4.07.999", "4.08.030"}, {"", "4.08.030"},      {"4.09.000", nullptr},
         {"10.00.000", nullptr},   {"4.08.031", nullptr},    {"versão 5", nullptr},
     };
     for (const auto& c : cases) {
@@ -345,6 +345,47 @@ TEST_P(SchemaTest, DatesRoundTripAndAPeriodTakesWholeDays) {
     EXPECT_EQ(found, (QList<int>{2, 3, 4}));
     EXPECT_FALSE(
         fromDbDateTime(scalar(t.db(), "SELECT DAT_ENTRADA FROM ent_carvao WHERE NRO_ENTRADA = 6")).isValid());
+}
+
+// What a number box takes as it is typed: as many significant digits as its column keeps exactly, and
+// the largest of them round-trips on every backend.
+TEST_P(SchemaTest, NumberTextFitsWhatItsColumnHolds) {
+    ColumnDef weight{.name = "QTD_KG_BRUTO", .type = ColumnType::Float};
+    ColumnDef count{.name = "NRO_ENTRADA", .type = ColumnType::Integer};
+    ColumnDef name{.name = "NOM_MOTORISTA", .type = ColumnType::String, .length = 40};
+    struct Case {
+        const ColumnDef& column;
+        QString text;
+        bool fits;
+    } cases[] = {
+        {weight, "123456789012345", true},
+        {weight, "1234567890123456", false},
+        {weight, "12345678901234567890", false},
+        {weight, "-123.456.789.012.345", true},
+        {weight, "000000123456789012345", true}, // leading zeros hold nothing
+        {weight, "12345678901234,5", true},
+        {weight, "123456789012345,5", false},
+        {weight, "1,50000000000000000", true}, // nor trailing decimal ones
+        {weight, "0,000000000000001234", true},
+        {weight, "1e14", true},
+        {weight, "1e15", false},
+        {weight, "1e", true}, // on its way to a number
+        {weight, ",", true},
+        {count, "2147483647", true},
+        {count, "2147483648", false},
+        {count, "-2147483648", true},
+        {count, "-2147483649", false},
+        {count, "99999999999", false},
+        {name, "12345678901234567890", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numberTextFits(c.column, c.text), c.fits) << c.text.toStdString();
+
+    TestDatabase t(GetParam(), Setup::TablesOnly);
+    const double largest = 999999999999999.0;
+    insertRows(t.db(), "ent_carvao", {"NRO_ENTRADA", "Fato", "QTD_KG_BRUTO"}, {{2147483647, "EF", largest}});
+    EXPECT_EQ(scalar(t.db(), "SELECT QTD_KG_BRUTO FROM ent_carvao").toDouble(), largest);
+    EXPECT_EQ(scalar(t.db(), "SELECT NRO_ENTRADA FROM ent_carvao").toInt(), 2147483647);
 }
 
 BRASALIS_INSTANTIATE_BACKENDS(SchemaTest);

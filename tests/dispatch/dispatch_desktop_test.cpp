@@ -3,6 +3,7 @@
 // every message box answered as it appears.
 #include "data/demo.h"
 #include "support/desktop.h"
+#include "support/textfit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,6 +40,15 @@ class DispatchDesktop : public ::testing::Test {
             if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText();
             return QStringLiteral("<%1 not found>").arg(name);
         });
+    }
+    // The texts cut in the window that has the focus once it has the size it takes on a 1024x768 screen.
+    QStringList cutAtFullSize() {
+        desktop.gui([] {
+            QWidget* w = QApplication::activeWindow();
+            w->resize(test::sizeOnLargestScreen(w));
+        });
+        desktop.settle();
+        return desktop.gui([] { return test::cutTexts(QApplication::activeWindow()); });
     }
     // A value of the first company's database, read beside the program.
     QVariant stored(const QString& sql, const QVariantList& values = {}) {
@@ -127,6 +137,62 @@ TEST_F(DispatchDesktop, SaleInvoicePackingListAndReport) {
     QFile form(printed);
     ASSERT_TRUE(form.open(QIODevice::ReadOnly));
     EXPECT_EQ(form.readAll().count("\r\n"), 77);
+}
+
+// The demo's last sale and its packing list show every caption, button and stored text whole.
+TEST_F(DispatchDesktop, SaleAndPackingListShowTheirTextsWhole) {
+    desktop.run([&] {
+        desktop.enterCompany(0);
+        desktop.menu("TFVenda");
+        ASSERT_TRUE(desktop.waitForWindow("FVenda"));
+        EXPECT_FALSE(text("Nom_produtor").isEmpty());
+        EXPECT_EQ(cutAtFullSize(), QStringList());
+        desktop.click("Romaneio");
+        ASSERT_TRUE(desktop.waitForWindow("FRomaneio"));
+        EXPECT_FALSE(text("Transportador_Trans").isEmpty());
+        EXPECT_EQ(cutAtFullSize(), QStringList());
+        desktop.key(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(desktop.waitForWindow("FVenda"));
+        desktop.key(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(desktop.waitForWindow("TFMain"));
+        desktop.menu("Sair");
+        EXPECT_TRUE(desktop.waitForExit());
+    });
+    EXPECT_EQ(desktop.boxTexts(), QStringList());
+}
+
+// The buyer's taxpayer number refused with two messages in a row: both belong to the sale window (a box
+// without a window would stand for the whole program and bring the main window over the sale).
+TEST_F(DispatchDesktop, TaxpayerMessagesBelongToTheSaleWindow) {
+    QStringList owners;
+    desktop.onBox = [&owners](QWidget* box) {
+        QWidget* parent = box->parentWidget();
+        owners << (parent ? parent->window()->objectName() : QStringLiteral("<nenhuma>"));
+    };
+    desktop.run([&] {
+        desktop.enterCompany(0);
+        desktop.menu("TFVenda");
+        ASSERT_TRUE(desktop.waitForWindow("FVenda"));
+        tabTo("CIC_PRODUTOR");
+        const QString buyer = text("CIC_PRODUTOR");
+        retype("123");
+        desktop.expectBox("CPF/CNPF não corresponde ao tipo de pessoa informado");
+        desktop.expectBox("CNPJ/CIC Inválido informe novamente para continuar");
+        desktop.key(Qt::Key_Tab);
+        EXPECT_EQ(desktop.focusWindowName(), "FVenda");
+        tabTo("CIC_PRODUTOR");
+        retype(buyer);
+        desktop.key(Qt::Key_Tab);
+        desktop.expectBox("Saida não foi gravada. Abandona?", "Sim");
+        desktop.closeBox("FVenda");
+        ASSERT_TRUE(desktop.waitForWindow("TFMain"));
+        desktop.menu("Sair");
+        EXPECT_TRUE(desktop.waitForExit());
+    });
+    EXPECT_EQ(desktop.boxTexts(), (QStringList{"CPF/CNPF não corresponde ao tipo de pessoa informado",
+                                               "CNPJ/CIC Inválido informe novamente para continuar",
+                                               "Saida não foi gravada. Abandona?"}));
+    EXPECT_EQ(owners, QStringList(3, "FVenda"));
 }
 
 } // namespace

@@ -63,9 +63,10 @@ class DocumentsDesktop : public ::testing::Test {
     QSize windowSize() {
         return desktop.gui([] { return QApplication::activeWindow()->frameGeometry().size(); });
     }
-    // The demo's last invoiced entry, typed in the entry window, and its document button pressed.
-    void openDocument(const QString& button, const QString& window) {
-        ticket = query("SELECT MAX(Nro_entrada) FROM nfe WHERE Fato = 'EF'").toInt();
+    // The demo's last invoiced entry (or the one given), typed in the entry window, and its document
+    // button pressed.
+    void openDocument(const QString& button, const QString& window, int chosen = 0) {
+        ticket = chosen ? chosen : query("SELECT MAX(Nro_entrada) FROM nfe WHERE Fato = 'EF'").toInt();
         ASSERT_GT(ticket, 0);
         desktop.enterCompany(0);
         desktop.menu("TFcompra");
@@ -162,6 +163,36 @@ TEST_F(DocumentsDesktop, ComplementAddedThenCancelledWithItsQuestion) {
         leaveProgram();
     });
     EXPECT_EQ(desktop.boxTexts(), QStringList{documents::kConfirmCancel});
+}
+
+// An entry whose invoice is still to be typed has nothing to complement: "&incluir NFC" says so and the
+// cursor stays on the invoice's number.
+TEST_F(DocumentsDesktop, ComplementOfAnEntryWithoutInvoiceIsRefusedWithItsReason) {
+    const int last = query("SELECT MAX(Nro_entrada) FROM nfe WHERE Fato = 'EF'").toInt();
+    ASSERT_GT(last, 0);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "documents-desktop-setup");
+        db.setDatabaseName(demo.companies.at(0).databasePath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        q.prepare("DELETE FROM nfe WHERE Nro_entrada = ? AND Fato = 'EF'");
+        q.addBindValue(last);
+        ASSERT_TRUE(q.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("documents-desktop-setup");
+    desktop.run([&] {
+        openDocument("NFC", "TFNFC", last);
+        EXPECT_EQ(desktop.focusWidgetName(), "Nro_nfe");
+        desktop.expectBox(documents::kEntryWithoutInvoice);
+        desktop.click("IncluirNFC");
+        EXPECT_EQ(desktop.focusWindowName(), "TFNFC");
+        EXPECT_EQ(desktop.focusWidgetName(), "Nro_nfe");
+        desktop.key(Qt::Key_S, Qt::AltModifier); // "&Sair"
+        leaveProgram();
+    });
+    EXPECT_EQ(desktop.boxTexts(), QStringList{documents::kEntryWithoutInvoice});
+    EXPECT_EQ(query("SELECT COUNT(*) FROM nfe WHERE Nro_entrada = ?", {last}).toInt(), 0);
 }
 
 // The demo company issues electronic invoices: a complement by value goes through the emitter

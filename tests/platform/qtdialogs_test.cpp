@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -88,4 +89,33 @@ TEST(QtDialogs, AQuestionCarriesItsCaption) {
         EXPECT_TRUE(dialogs.question(QStringLiteral("Deseja tentar enviar novamente a NFe?"), c.caption));
         EXPECT_EQ(title, c.shown);
     }
+}
+
+// A box raised while no window is active (the box before it has just closed and the window manager has
+// not given the focus back yet) belongs to the window the user was working in: a box of no window
+// would stand for the whole program and bring its main window to the front when it closes.
+TEST(QtDialogs, ABoxBetweenActivationsBelongsToTheWindowLastWorkedIn) {
+    QtDialogs dialogs;
+    QWidget main;
+    main.setObjectName(QStringLiteral("principal"));
+    main.show();
+    QWidget entry;
+    entry.setObjectName(QStringLiteral("entrada"));
+    auto* field = new QLineEdit(&entry);
+    entry.show();
+    QApplication::setActiveWindow(&entry);
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+
+    QString owner = QStringLiteral("<nenhuma>");
+    QTimer::singleShot(0, [&owner] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (box->parentWidget()) owner = box->parentWidget()->window()->objectName();
+        box->button(QMessageBox::Ok)->click();
+    });
+    dialogs.warning(QStringLiteral("CNPJ/CIC Inválido informe novamente para continuar"));
+    EXPECT_EQ(owner, QStringLiteral("entrada"));
 }

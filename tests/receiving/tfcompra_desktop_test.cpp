@@ -153,6 +153,26 @@ TEST_F(EntryDesktop, ReopenedEntryAndTheNavigatorKeys) {
     EXPECT_EQ(desktop.boxTexts(), QStringList{"Entrada não foi gravada. Abandona?"});
 }
 
+// A weight longer than its column holds is refused as it is typed: it never becomes a number shown in
+// exponent form.
+TEST_F(EntryDesktop, AnOverlongWeightIsRefusedAsTyped) {
+    desktop.run([&] {
+        openEntryWindow();
+        desktop.type("90003");
+        tabTo("QTD_KG_BRUTO");
+        retype("12345678901234567890");
+        EXPECT_EQ(text("QTD_KG_BRUTO"), "123456789012345");
+        desktop.key(Qt::Key_Tab);
+        EXPECT_EQ(text("QTD_KG_BRUTO"), "123456789012345");
+
+        closeWithQuestion("Sim");
+        EXPECT_TRUE(desktop.waitForWindow("TFMain"));
+        desktop.menu("Sair");
+        EXPECT_TRUE(desktop.waitForExit());
+    });
+    EXPECT_EQ(desktop.boxTexts(), QStringList{"Entrada não foi gravada. Abandona?"});
+}
+
 // Ending the program with an entry being typed asks the entry's own question first.
 TEST_F(EntryDesktop, SairWithAnUnsavedEntry) {
     desktop.run([&] {
