@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -437,109 +438,108 @@ QSqlQuery TdtmCvPrincipal::write(const QString& sql, QVariantList values) {
 // ---------------------------------------------------------------------------------------------------------
 // Settings checks
 
+namespace {
+
+// The company a check's query binds before the code: none, the text of the "Empresa" field, or the
+// company last accepted by its own check.
+enum class CompanyField { None, Typed, Accepted };
+// When a key is checked at all; otherwise any text passes.
+enum class Applies { Always, WhenFilled, WithLinkedAccounts };
+
+struct SettingCheck {
+    const char* key; // lower case
+    const char* query;
+    const char* message; // one that ends in ": " names the code it did not find
+    CompanyField company;
+    Applies applies = Applies::Always;
+    bool byPlan = false; // the plan of accounts bound between the company and the code
+};
+
+const QList<SettingCheck>& settingChecks() {
+    using enum CompanyField;
+    static const QList<SettingCheck> checks{
+        {"empresa", "SELECT Empresa FROM Empresas WHERE Empresa = ?",
+         " Erro - Código da Empresa não cadastrado na retaguarda: ", None},
+        {"filial", "SELECT Codigo FROM Filiais WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Código da Filial não cadastrado na  Empresa da retaguarda: ", Typed},
+        {"serie", "SELECT Serie FROM Series WHERE Empresa = ? AND Serie = ?",
+         " Falta Cadastrar a Serie da Nota Fiscal . Erro - Série inválida", Typed},
+        {"formaneg", "SELECT Codigo FROM FormasNeg WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Forma de Negociação não cadastrada na  retaguarda: ", Typed},
+        {"natureza", "SELECT Codigo FROM Naturezas WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Natureza não cadastrada na  retaguarda: ", Typed},
+        {"comprador", "SELECT Codigo FROM Compradores WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Comprador não cadastrado na retaguarda: ", Accepted},
+        {"vendedor", "SELECT Codigo FROM Vendedores WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Vendedor não cadastrado na retaguarda: ", Accepted},
+        {"terrvenda", "SELECT Codigo FROM Regioes WHERE Codigo = ?",
+         " Erro - Código do Territorio de Vendas não cadastrado na  Empresa da retaguarda: ", None},
+        {"operador", "SELECT Codigo FROM Operadores WHERE Codigo = ?",
+         " Erro - Código do Operador cadastrado na  Empresa da retaguarda: ", None},
+        {"catcredito", "SELECT Codigo FROM CatCredito WHERE Codigo = ?",
+         " Erro - Código da Categoria de Credito não cadastrado na  Empresa da retaguarda: ", None},
+        {"portador", "SELECT Codigo FROM Portadores WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Portador não cadastrado na  retaguarda: ", Typed},
+        {"condpagto", "SELECT Codigo FROM CPG WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Cond. Pagto não cadastrada na  retaguarda: ", Typed},
+        {"produtoscodcarvao", "SELECT Codigo FROM Produtos WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Codigo produto não cadastrado na  retaguarda: ", Typed},
+        {"produtoscodmuda", "SELECT Codigo FROM Produtos WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Codigo produto não cadastrado na  retaguarda: ", Typed, Applies::WhenFilled},
+        {"produtoscodoutro", "SELECT Codigo FROM Produtos WHERE Empresa = ? AND Codigo = ?",
+         " Erro - Codigo produto não cadastrado na  retaguarda: ", Typed, Applies::WhenFilled},
+        {"codimpostopis", "SELECT Codigo FROM impostos WHERE TipoImposto = 'PIS' AND Codigo = ?",
+         " Erro - Código de imposto de PIS não cadastrado na retaguarda: ", None},
+        {"codimpostocofins", "SELECT Codigo FROM impostos WHERE TipoImposto = 'COF' AND Codigo = ?",
+         " Erro - Código de imposto de COFINS não cadastrado na retaguarda: ", None},
+        {"planocontas", "SELECT Nome FROM Planos WHERE Planos.Empresa = ? AND Planos.Codigo = ?",
+         " Erro - Código do Plano de Contas não cadastrado na retaguarda: ", Typed,
+         Applies::WithLinkedAccounts},
+        {"contafornec",
+         "SELECT Codigo, Nome, Tipo, Seq FROM Contas WHERE Contas.Empresa = ? AND Contas.Plano = ? AND "
+         "Contas.Tradutor = ?",
+         " Erro - Código da Conta do fornecedor não cadastrado na retaguarda: ", Typed,
+         Applies::WithLinkedAccounts, true},
+        {"contacliente",
+         "SELECT Codigo, Nome, Tipo, Seq FROM Contas WHERE Contas.Empresa = ? AND Contas.Plano = ? AND "
+         "Contas.Tradutor = ?",
+         " Erro - Código da Conta de Cliente não cadastrado na retaguarda: ", Typed,
+         Applies::WithLinkedAccounts, true},
+    };
+    return checks;
+}
+
+} // namespace
+
 QString TdtmCvPrincipal::checkSetting(const QString& key, const QString& text, const QString& companyText) {
     const QString code = text.trimmed();
-    const QString company = companyText.trimmed();
-    struct Check {
-        QString sql;
-        QVariantList values;
-        QString message;
-        bool refuse = true;
-    };
-    std::optional<Check> check;
-    const bool accounts = m_current.trimmed("FlagMetaConta") == "S" && m_linkedAccounts;
     const QString k = key.toLower();
-    if (k == "empresa")
-        check = Check{"SELECT Empresa FROM Empresas WHERE Empresa = ?",
-                      {code},
-                      " Erro - Código da Empresa não cadastrado na retaguarda: "};
-    else if (k == "filial")
-        check = Check{"SELECT Codigo FROM Filiais WHERE Empresa = ? AND Codigo = ?",
-                      {company, code},
-                      " Erro - Código da Filial não cadastrado na  Empresa da retaguarda: "};
-    else if (k == "serie")
-        check = Check{"SELECT Serie FROM Series WHERE Empresa = ? AND Serie = ?",
-                      {company, code},
-                      " Falta Cadastrar a Serie da Nota Fiscal . Erro - Série inválida"};
-    else if (k == "formaneg")
-        check = Check{"SELECT Codigo FROM FormasNeg WHERE Empresa = ? AND Codigo = ?",
-                      {company, code},
-                      " Erro - Forma de Negociação não cadastrada na  retaguarda: "};
-    else if (k == "natureza")
-        check = Check{"SELECT Codigo FROM Naturezas WHERE Empresa = ? AND Codigo = ?",
-                      {company, code},
-                      " Erro - Natureza não cadastrada na  retaguarda: "};
-    else if (k == "comprador")
-        check = Check{"SELECT Codigo FROM Compradores WHERE Empresa = ? AND Codigo = ?",
-                      {m_acceptedCompany, code},
-                      " Erro - Comprador não cadastrado na retaguarda: "};
-    else if (k == "vendedor")
-        check = Check{"SELECT Codigo FROM Vendedores WHERE Empresa = ? AND Codigo = ?",
-                      {m_acceptedCompany, code},
-                      " Erro - Vendedor não cadastrado na retaguarda: "};
-    else if (k == "terrvenda")
-        check = Check{"SELECT Codigo FROM Regioes WHERE Codigo = ?",
-                      {code},
-                      " Erro - Código do Territorio de Vendas não cadastrado na  Empresa da retaguarda: "};
-    else if (k == "operador")
-        check = Check{"SELECT Codigo FROM Operadores WHERE Codigo = ?",
-                      {code},
-                      " Erro - Código do Operador cadastrado na  Empresa da retaguarda: "};
-    else if (k == "catcredito")
-        check = Check{"SELECT Codigo FROM CatCredito WHERE Codigo = ?",
-                      {code},
-                      " Erro - Código da Categoria de Credito não cadastrado na  Empresa da retaguarda: "};
-    else if (k == "portador")
-        check = Check{"SELECT Codigo FROM Portadores WHERE Empresa = ? AND Codigo = ?",
-                      {company, code},
-                      " Erro - Portador não cadastrado na  retaguarda: "};
-    else if (k == "condpagto")
-        check = Check{"SELECT Codigo FROM CPG WHERE Empresa = ? AND Codigo = ?",
-                      {company, code},
-                      " Erro - Cond. Pagto não cadastrada na  retaguarda: "};
-    else if (k == "produtoscodcarvao" ||
-             ((k == "produtoscodmuda" || k == "produtoscodoutro") && !code.isEmpty()))
-        check = Check{"SELECT Codigo FROM Produtos WHERE Empresa = ? AND Codigo = ?",
-                      {company, code},
-                      " Erro - Codigo produto não cadastrado na  retaguarda: "};
-    else if (k == "codimpostopis")
-        check = Check{"SELECT Codigo FROM impostos WHERE TipoImposto = 'PIS' AND Codigo = ?",
-                      {code},
-                      " Erro - Código de imposto de PIS não cadastrado na retaguarda: ",
-                      false};
-    else if (k == "codimpostocofins")
-        check = Check{"SELECT Codigo FROM impostos WHERE TipoImposto = 'COF' AND Codigo = ?",
-                      {code},
-                      " Erro - Código de imposto de COFINS não cadastrado na retaguarda: ",
-                      false};
-    else if (k == "planocontas" && accounts && !code.isEmpty())
-        check = Check{"SELECT Nome FROM Planos WHERE Planos.Empresa = ? AND Planos.Codigo = ?",
-                      {company, code},
-                      " Erro - Código do Plano de Contas não cadastrado na retaguarda: "};
-    else if ((k == "contafornec" || k == "contacliente") && accounts && !code.isEmpty()) {
-        const bool supplier = k == "contafornec";
-        QSqlQuery q = exec(m_bo,
-                           "SELECT Codigo, Nome, Tipo, Seq FROM Contas WHERE Contas.Empresa = ? AND "
-                           "Contas.Plano = ? AND Contas.Tradutor = ?",
-                           {company, m_current.trimmed("PlanoContas"), code});
-        if (!q.next())
-            return (supplier ? " Erro - Código da Conta do fornecedor não cadastrado na retaguarda: "
-                             : " Erro - Código da Conta de Cliente não cadastrado na retaguarda: ") +
-                   code;
-        // The account as typed: the pre-check and the linked-account look-up find it by the same key.
-        m_current.setValue(key, text);
-        (supplier ? m_seqContaFornec : m_seqContaCliente) = q.value(3);
-        return {};
-    }
-    if (!check) {
+    const auto& checks = settingChecks();
+    const auto check =
+        std::find_if(checks.begin(), checks.end(), [&](const SettingCheck& c) { return k == c.key; });
+    bool applies = check != checks.end();
+    if (applies && check->applies == Applies::WhenFilled) applies = !code.isEmpty();
+    if (applies && check->applies == Applies::WithLinkedAccounts)
+        applies = m_current.trimmed("FlagMetaConta") == "S" && m_linkedAccounts && !code.isEmpty();
+    if (!applies) {
         m_current.setValue(key, text);
         return {};
     }
-    // A message that ends in a colon names the code it did not find.
-    if (!hasRow(m_bo, check->sql, check->values))
-        return check->message.endsWith(": ") ? check->message + code : check->message;
+    QVariantList values;
+    if (check->company == CompanyField::Typed) values << companyText.trimmed();
+    if (check->company == CompanyField::Accepted) values << m_acceptedCompany;
+    if (check->byPlan) values << m_current.trimmed("PlanoContas");
+    values << code;
+    QSqlQuery q = exec(m_bo, check->query, values);
+    if (!q.next()) {
+        const QString message = check->message;
+        return message.endsWith(": ") ? message + code : message;
+    }
+    // The text as typed: the pre-check and the linked-account look-up find an account by the same key.
     m_current.setValue(key, text);
     if (k == "empresa") m_acceptedCompany = code;
+    if (k == "contafornec") m_seqContaFornec = q.value(3);
+    if (k == "contacliente") m_seqContaCliente = q.value(3);
     return {};
 }
 
