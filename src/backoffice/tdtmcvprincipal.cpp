@@ -1,5 +1,7 @@
 #include "backoffice/tdtmcvprincipal.h"
 
+#include "backoffice/amounts.h"
+#include "backoffice/icms.h"
 #include "backoffice/schema.h"
 #include "common/currency.h"
 #include "common/decimal.h"
@@ -32,58 +34,6 @@ using common::Currency;
 using common::Rounding;
 
 namespace {
-
-using Wide = __int128;
-
-// numerator / denominator, half away from zero.
-Wide divideHalfAway(Wide numerator, Wide denominator) {
-    if (denominator < 0) numerator = -numerator, denominator = -denominator;
-    const Wide q = numerator / denominator, r = numerator % denominator;
-    const Wide twice = 2 * (r < 0 ? -r : r);
-    if (twice < denominator) return q;
-    return numerator < 0 ? q - 1 : q + 1;
-}
-
-// Cents from an exact fraction, as the statements write amounts: two decimals, half away from zero.
-Currency centsOf(Wide numerator, Wide denominator) {
-    if (denominator == 0) return {};
-    return Currency::fromRaw(qint64(divideHalfAway(numerator, denominator) * 100));
-}
-
-// A stored number as the decimal it shows (15 significant digits), kept to four decimals.
-Currency exact(const QVariant& value) {
-    return value.isNull() ? Currency() : Currency::fromDouble(value.toDouble(), Rounding::HalfAwayFromZero);
-}
-
-// A stored number taken to two decimals from the digits it shows (1.005 gives 1.01).
-Currency cents(const QVariant& value) {
-    if (value.isNull()) return {};
-    const common::DecimalDigits d =
-        common::roundToDecimals(common::decimalDigits(value.toDouble()), 2, Rounding::HalfAwayFromZero);
-    if (d.isZero()) return {};
-    const QString text = QString(d.negative ? "-0." : "0.") + d.digits + 'e' + QString::number(d.exponent);
-    return Currency::fromDouble(text.toDouble(), Rounding::HalfAwayFromZero);
-}
-
-Currency cents(Currency value) {
-    return value.roundTo(2, Rounding::HalfAwayFromZero);
-}
-
-// a x b, a x b / 100 and a x 100 / b, each to cents.
-Currency product(Currency a, Currency b) {
-    return centsOf(Wide(a.raw()) * b.raw(), Wide(Currency::Scale) * Currency::Scale / 100);
-}
-Currency percentOf(Currency rate, Currency base) {
-    return centsOf(Wide(rate.raw()) * base.raw(), Wide(Currency::Scale) * Currency::Scale);
-}
-Currency rateOf(Currency part, Currency whole) {
-    return centsOf(Wide(part.raw()) * 100 * 100, whole.raw());
-}
-
-// The value bound for a number column: the two-decimal amount itself.
-QVariant amount(Currency value) {
-    return value.toDouble();
-}
 
 // Control characters become blanks and the text is cut to `length` characters (code points, as the
 // columns count them) at a character boundary, so no accent or symbol is split.
@@ -1249,44 +1199,16 @@ void TdtmCvPrincipal::GravaImpostos() {
         icmsSeq = m_noteKey + "4";
     }
 
-    // Every case that holds replaces the whole record; the last one wins.
+    const IcmsEntry entry = icmsEntryOf({m_modeloNF, cfop, V, I, B, A, T, Q});
     Tax icms;
-    auto set = [&](const char* cst, Currency base, Currency valor, Currency aliquota, Currency redBase,
-                   Currency percRed, const char* esquema, const char* credDeb = "D") {
-        icms = Tax();
-        icms.cst = cst;
-        icms.vrBase = base;
-        icms.valor = valor;
-        icms.aliquota = aliquota;
-        icms.vrRedBase = redBase;
-        icms.percRedBase = percRed;
-        icms.esquema = esquema;
-        icms.credDeb = credDeb;
-    };
-    auto rate = [&](Currency base) { return rateOf(I, base); };
-    auto reduced = [&] { return rateOf(V - B, V); };
-    const bool quintaro = m_modeloNF == "Quintaro" || m_modeloNF == "N.Varzena -Qui";
-    if (quintaro) {
-        if (I == zero && B == zero && cfop == "1.101") set("051", V, zero, zero, zero, zero, "LF06");
-        if (I == zero && B == zero && Q == zero) set("051", V, zero, zero, zero, zero, "LF06");
-        if (I > zero && A > B && cfop == "2.101" && T > zero) set("000", B, I, rate(B), zero, zero, "LF01");
-        if (I == zero && B > zero && A > V && cfop == "2.101") set("000", V, zero, zero, zero, zero, "LF03");
-        if (I == zero && A > B && cfop == "2.101" && T > zero)
-            set("000", V, zero, zero, zero, zero, "LF02", "N");
-        if (I == zero && B == zero && Q == zero && cfop == "2.101")
-            set("000", V, zero, zero, zero, zero, "LF03");
-        if (I > zero && B < V && cfop == "2.101") set("000", B, I, rate(B), V - B, reduced(), "LF10");
-    }
-    if (I > zero && A > B && cfop == "2.101" && T == zero) set("000", B, I, rate(B), zero, zero, "LF16");
-    if (m_modeloNF == "Montelavra") {
-        if (I > zero && B == V) set("000", V, I, rate(V), zero, zero, "LF01");
-        if (I > zero && A > B) set("000", B, I, rate(B), zero, zero, "LF01");
-        if (I == zero && B == zero && Q == zero) set("051", V, zero, zero, zero, zero, "LF03");
-        if (I == zero && B == zero && Q > zero) set("000", V, zero, zero, V, zero, "LF03");
-        if (I == zero && B == zero && cfop == "1.101") set("051", V, zero, zero, zero, zero, "LF06");
-        if (I == zero && B > zero) set("000", V, zero, zero, zero, zero, "LF03");
-        if (I > zero && B < V) set("000", B, I, rate(B), V - B, reduced(), "LF01");
-    }
+    icms.cst = entry.cst;
+    icms.vrBase = entry.base;
+    icms.valor = entry.value;
+    icms.aliquota = entry.rate;
+    icms.vrRedBase = entry.reducedBase;
+    icms.percRedBase = entry.reducedPercent;
+    icms.esquema = entry.scheme;
+    icms.credDeb = entry.creditDebit;
     icms.seq = icmsSeq;
     icms.imposto = "ICMS";
     icms.quadroNF = quadro;
