@@ -11,11 +11,9 @@ using common::Currency;
 namespace {
 
 enum class Model { AnyModel, Quintaro, Montelavra };
-enum class Sign { Any, Zero, Positive };
-// The declared base, alone or against the operation's value.
-enum class Base { AnyBase, NoBase, SomeBase, BelowOperation, IsOperation };
-// The standalone invoice's value against the declared base or the operation's value.
-enum class Standalone { AnyStandalone, AboveBase, AboveOperation };
+// What a value of the invoice is: any, zero, above zero, or against the operation's value or the
+// declared base.
+enum class Is { Any, Zero, Positive, BelowOperation, IsOperation, AboveBase, AboveOperation };
 // What the record's base is.
 enum class RecordBase { OnOperation, OnBase };
 // The reduced base: none, the whole operation, or what the declared base leaves of it (with its percent).
@@ -24,11 +22,7 @@ enum class Reduction { NoReduction, WholeOperation, Difference };
 struct IcmsRow {
     Model model;
     const char* cfop; // null for any
-    Sign icms;
-    Base base;
-    Standalone standalone;
-    Sign total;
-    Sign quantity;
+    Is icms, base, standalone, total, quantity;
     const char* cst;
     RecordBase recordBase;
     Reduction reduction;
@@ -40,42 +34,48 @@ struct IcmsRow {
 // ICMS and the rate that ICMS over the record's base (both zero where the row wants no ICMS).
 const QList<IcmsRow>& icmsRows() {
     using enum Model;
-    using enum Sign;
-    using enum Base;
-    using enum Standalone;
+    using enum Is;
     using enum RecordBase;
     using enum Reduction;
     // clang-format off
     static const QList<IcmsRow> rows{
-        // model    CFOP     ICMS      base            standalone      total     quantity  CST    base         reduction       scheme  C/D
-        {Quintaro,   "1.101", Zero,     NoBase,         AnyStandalone,  Any,      Any,      "051", OnOperation, NoReduction,    "LF06", "D"},
-        {Quintaro,   nullptr, Zero,     NoBase,         AnyStandalone,  Any,      Zero,     "051", OnOperation, NoReduction,    "LF06", "D"},
-        {Quintaro,   "2.101", Positive, AnyBase,        AboveBase,      Positive, Any,      "000", OnBase,      NoReduction,    "LF01", "D"},
-        {Quintaro,   "2.101", Zero,     SomeBase,       AboveOperation, Any,      Any,      "000", OnOperation, NoReduction,    "LF03", "D"},
-        {Quintaro,   "2.101", Zero,     AnyBase,        AboveBase,      Positive, Any,      "000", OnOperation, NoReduction,    "LF02", "N"},
-        {Quintaro,   "2.101", Zero,     NoBase,         AnyStandalone,  Any,      Zero,     "000", OnOperation, NoReduction,    "LF03", "D"},
-        {Quintaro,   "2.101", Positive, BelowOperation, AnyStandalone,  Any,      Any,      "000", OnBase,      Difference,     "LF10", "D"},
-        {AnyModel,   "2.101", Positive, AnyBase,        AboveBase,      Zero,     Any,      "000", OnBase,      NoReduction,    "LF16", "D"},
-        {Montelavra, nullptr, Positive, IsOperation,    AnyStandalone,  Any,      Any,      "000", OnOperation, NoReduction,    "LF01", "D"},
-        {Montelavra, nullptr, Positive, AnyBase,        AboveBase,      Any,      Any,      "000", OnBase,      NoReduction,    "LF01", "D"},
-        {Montelavra, nullptr, Zero,     NoBase,         AnyStandalone,  Any,      Zero,     "051", OnOperation, NoReduction,    "LF03", "D"},
-        {Montelavra, nullptr, Zero,     NoBase,         AnyStandalone,  Any,      Positive, "000", OnOperation, WholeOperation, "LF03", "D"},
-        {Montelavra, "1.101", Zero,     NoBase,         AnyStandalone,  Any,      Any,      "051", OnOperation, NoReduction,    "LF06", "D"},
-        {Montelavra, nullptr, Zero,     SomeBase,       AnyStandalone,  Any,      Any,      "000", OnOperation, NoReduction,    "LF03", "D"},
-        {Montelavra, nullptr, Positive, BelowOperation, AnyStandalone,  Any,      Any,      "000", OnBase,      Difference,     "LF01", "D"},
+        // model     CFOP     ICMS      base            standalone      total     quantity  CST    record on    reduction       scheme  C/D
+        {Quintaro,   "1.101", Zero,     Zero,           Any,            Any,      Any,      "051", OnOperation, NoReduction,    "LF06", "D"},
+        {Quintaro,   nullptr, Zero,     Zero,           Any,            Any,      Zero,     "051", OnOperation, NoReduction,    "LF06", "D"},
+        {Quintaro,   "2.101", Positive, Any,            AboveBase,      Positive, Any,      "000", OnBase,      NoReduction,    "LF01", "D"},
+        {Quintaro,   "2.101", Zero,     Positive,       AboveOperation, Any,      Any,      "000", OnOperation, NoReduction,    "LF03", "D"},
+        {Quintaro,   "2.101", Zero,     Any,            AboveBase,      Positive, Any,      "000", OnOperation, NoReduction,    "LF02", "N"},
+        {Quintaro,   "2.101", Zero,     Zero,           Any,            Any,      Zero,     "000", OnOperation, NoReduction,    "LF03", "D"},
+        {Quintaro,   "2.101", Positive, BelowOperation, Any,            Any,      Any,      "000", OnBase,      Difference,     "LF10", "D"},
+        {AnyModel,   "2.101", Positive, Any,            AboveBase,      Zero,     Any,      "000", OnBase,      NoReduction,    "LF16", "D"},
+        {Montelavra, nullptr, Positive, IsOperation,    Any,            Any,      Any,      "000", OnOperation, NoReduction,    "LF01", "D"},
+        {Montelavra, nullptr, Positive, Any,            AboveBase,      Any,      Any,      "000", OnBase,      NoReduction,    "LF01", "D"},
+        {Montelavra, nullptr, Zero,     Zero,           Any,            Any,      Zero,     "051", OnOperation, NoReduction,    "LF03", "D"},
+        {Montelavra, nullptr, Zero,     Zero,           Any,            Any,      Positive, "000", OnOperation, WholeOperation, "LF03", "D"},
+        {Montelavra, "1.101", Zero,     Zero,           Any,            Any,      Any,      "051", OnOperation, NoReduction,    "LF06", "D"},
+        {Montelavra, nullptr, Zero,     Positive,       Any,            Any,      Any,      "000", OnOperation, NoReduction,    "LF03", "D"},
+        {Montelavra, nullptr, Positive, BelowOperation, Any,            Any,      Any,      "000", OnBase,      Difference,     "LF01", "D"},
     };
     // clang-format on
     return rows;
 }
 
-bool holds(Sign sign, Currency value) {
-    switch (sign) {
-    case Sign::Any:
+bool holds(Is is, Currency value, const IcmsFacts& f) {
+    switch (is) {
+    case Is::Any:
         return true;
-    case Sign::Zero:
+    case Is::Zero:
         return value == Currency();
-    case Sign::Positive:
+    case Is::Positive:
         return value > Currency();
+    case Is::BelowOperation:
+        return value < f.operation;
+    case Is::IsOperation:
+        return value == f.operation;
+    case Is::AboveBase:
+        return value > f.base;
+    case Is::AboveOperation:
+        return value > f.operation;
     }
     return false;
 }
@@ -85,35 +85,9 @@ bool holds(const IcmsRow& row, const IcmsFacts& f) {
     if (row.model == Model::Quintaro && !quintaro) return false;
     if (row.model == Model::Montelavra && f.model != "Montelavra") return false;
     if (row.cfop && f.cfop != QLatin1String(row.cfop)) return false;
-    if (!holds(row.icms, f.icms) || !holds(row.total, f.total) || !holds(row.quantity, f.quantity))
-        return false;
-    const bool base = [&] {
-        switch (row.base) {
-        case Base::AnyBase:
-            return true;
-        case Base::NoBase:
-            return holds(Sign::Zero, f.base);
-        case Base::SomeBase:
-            return holds(Sign::Positive, f.base);
-        case Base::BelowOperation:
-            return f.base < f.operation;
-        case Base::IsOperation:
-            return f.base == f.operation;
-        }
-        return false;
-    }();
-    const bool standalone = [&] {
-        switch (row.standalone) {
-        case Standalone::AnyStandalone:
-            return true;
-        case Standalone::AboveBase:
-            return f.standalone > f.base;
-        case Standalone::AboveOperation:
-            return f.standalone > f.operation;
-        }
-        return false;
-    }();
-    return base && standalone;
+    return holds(row.icms, f.icms, f) && holds(row.base, f.base, f) &&
+           holds(row.standalone, f.standalone, f) && holds(row.total, f.total, f) &&
+           holds(row.quantity, f.quantity, f);
 }
 
 } // namespace
