@@ -24,6 +24,18 @@ QString TdtmCvPrincipal::nextCode(const QString& maxQuery, const QString& exists
     return code;
 }
 
+QVariantList TdtmCvPrincipal::producerRegion() const {
+    // State, country, sales region, holding (the register itself), credit category and fiscal region.
+    return {s("ENT_Cod_uf_produtor"),      "BRASIL",
+            m_current.value("TerrVenda"),  m_counterpart,
+            m_current.value("CatCredito"), m_current.value("TerrVenda")};
+}
+
+QVariantList TdtmCvPrincipal::producerHistory() const {
+    // Purchases, days late, last purchase, interest on arrears, and the kind of person.
+    return {1, 0, ymd(m_datNfe), 0.0, s("ENT_Tipo_pess_produtor")};
+}
+
 void TdtmCvPrincipal::GravaEstado() {
     step("GravaEstado",
          " Erro Grav Estado (Nota): " + m_counterpart + "/" + m_noteKey + " - " + " (Não foi atualizado)",
@@ -81,45 +93,23 @@ void TdtmCvPrincipal::GravaFornecedor() {
             const QString nome = s("ENT_Nom_produtor");
             write(
                 "INSERT INTO Fornecedores (Empresa, Codigo, Nome, NomeReduzido, CNPJ, InscEst, Endereco, "
-                "Bairro, "
-                "Cidade, Estado, Pais, RegiaoVendas, Holding, CategCredito, RegiaoFiscal, GrupoImpostos, "
-                "GrupoPrecos, Comprador, Compras, DiasAtraso, UltimaCompra, MorAtraso, Pessoa, Estatus, "
-                "Tipo, "
-                "Datta, DattaInclusao, XComissao, Edicao, CodigoMunicipio, Operador) VALUES (?, ?, ?, ?, ?, "
-                "?, "
+                "Bairro, Cidade, Estado, Pais, RegiaoVendas, Holding, CategCredito, RegiaoFiscal, "
+                "GrupoImpostos, GrupoPrecos, Comprador, Compras, DiasAtraso, UltimaCompra, MorAtraso, "
+                "Pessoa, Estatus, Tipo, Datta, DattaInclusao, XComissao, Edicao, CodigoMunicipio, Operador) "
+                "VALUES (?, ?, ?, ?, ?, ?, "
                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {e,
-                 m_counterpart,
-                 cleaned(nome, 40),
-                 cleaned(nome, 15),
-                 fitText(s("ENT_CIC_PRODUTOR"), 14),
-                 inscEst,
-                 cleaned(s("ENT_End_produtor"), 30),
-                 cleaned(s("ENT_End_produtor_bairro"), 15),
-                 cleaned(s("ENT_Nom_munic_produtor"), 20),
-                 s("ENT_Cod_uf_produtor"),
-                 "BRASIL",
-                 m_current.value("TerrVenda"),
-                 m_counterpart,
-                 m_current.value("CatCredito"),
-                 m_current.value("TerrVenda"),
-                 s("ENT_Tipo_pess_produtor").trimmed() == "F" ? m_current.value("GrImpostoPF")
-                                                              : m_current.value("GrImpostoPJ"),
-                 "PC11",
-                 m_current.value("Comprador"),
-                 1,
-                 0,
-                 ymd(m_datNfe),
-                 0.0,
-                 s("ENT_Tipo_pess_produtor"),
-                 m_modeloNF == "Montelavra" ? "I" : "A",
-                 "1",
-                 today,
-                 today,
-                 1.0,
-                 edicao(),
-                 s("COD_MUNICIPIO").trimmed(),
-                 operador()});
+                QVariantList{e, m_counterpart, cleaned(nome, 40), cleaned(nome, 15),
+                             fitText(s("ENT_CIC_PRODUTOR"), 14), inscEst, cleaned(s("ENT_End_produtor"), 30),
+                             cleaned(s("ENT_End_produtor_bairro"), 15),
+                             cleaned(s("ENT_Nom_munic_produtor"), 20)} +
+                    producerRegion() +
+                    QVariantList{s("ENT_Tipo_pess_produtor").trimmed() == "F"
+                                     ? m_current.value("GrImpostoPF")
+                                     : m_current.value("GrImpostoPJ"),
+                                 "PC11", m_current.value("Comprador")} +
+                    producerHistory() +
+                    QVariantList{m_modeloNF == "Montelavra" ? "I" : "A", "1", today, today, 1.0, edicao(),
+                                 s("COD_MUNICIPIO").trimmed(), operador()});
         });
     } else if (exempt) {
         // The producer's postal code, which the exempt register lacked.
@@ -178,46 +168,19 @@ void TdtmCvPrincipal::GravaCliente() {
             const QString today = ymd(m_clock.today());
             const QString nome = s("ENT_Nom_produtor");
             write(
-                "INSERT INTO Clientes (Empresa, Codigo, Nome, NomeReduzido, Cnpj, InscEst, Endereco, "
-                "Bairro, Cidade, "
-                "Estado, Pais, RegiaoVendas, Holding, CategCredito, RegiaoFiscal, GrupoImpostos, "
-                "GrupoPrecos, "
-                "Vendedor, Portador, Compras, DiasAtraso, UltimaCompra, MorAtraso, Pessoa, Estatus, Tipo, "
-                "Datta, "
-                "DattaInclusao, XComissao, Edicao, Operador) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?, ?, "
+                "INSERT INTO Clientes (Empresa, Codigo, Nome, NomeReduzido, Cnpj, InscEst, Endereco, Bairro, "
+                "Cidade, Estado, Pais, RegiaoVendas, Holding, CategCredito, RegiaoFiscal, GrupoImpostos, "
+                "GrupoPrecos, Vendedor, Portador, Compras, DiasAtraso, UltimaCompra, MorAtraso, Pessoa, "
+                "Estatus, Tipo, Datta, DattaInclusao, XComissao, Edicao, Operador) VALUES (?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {e,
-                 m_counterpart,
-                 nome,
-                 fitText(nome, 15),
-                 fitText(s("ENT_CIC_PRODUTOR"), 40),
-                 s("ENT_Insc_est_produtor"),
-                 fitText(s("ENT_End_produtor"), 30),
-                 fitText(s("ENT_End_produtor_bairro"), 15),
-                 fitText(s("ENT_Nom_munic_produtor"), 20),
-                 s("ENT_Cod_uf_produtor"),
-                 "BRASIL",
-                 m_current.value("TerrVenda"),
-                 m_counterpart,
-                 m_current.value("CatCredito"),
-                 m_current.value("TerrVenda"),
-                 "IM11",
-                 "PC11",
-                 m_current.value("Vendedor"),
-                 m_current.value("Portador"),
-                 1,
-                 0,
-                 ymd(m_datNfe),
-                 0.0,
-                 s("ENT_Tipo_pess_produtor"),
-                 "A",
-                 "1",
-                 today,
-                 today,
-                 0.0,
-                 edicao(),
-                 operador()});
+                QVariantList{e, m_counterpart, nome, fitText(nome, 15), fitText(s("ENT_CIC_PRODUTOR"), 40),
+                             s("ENT_Insc_est_produtor"), fitText(s("ENT_End_produtor"), 30),
+                             fitText(s("ENT_End_produtor_bairro"), 15),
+                             fitText(s("ENT_Nom_munic_produtor"), 20)} +
+                    producerRegion() +
+                    QVariantList{"IM11", "PC11", m_current.value("Vendedor"), m_current.value("Portador")} +
+                    producerHistory() + QVariantList{"A", "1", today, today, 0.0, edicao(), operador()});
         });
     if (m_current.trimmed("FlagMetaConta") == "S") {
         const QString plano = m_current.trimmed("PlanoContas");

@@ -137,6 +137,9 @@ class TdtmCvPrincipal {
 
     // The registers (postingregisters.cpp).
     QString nextCode(const QString& maxQuery, const QString& existsQuery);
+    // The values a supplier and a customer register share, in the order of both tables.
+    QVariantList producerRegion() const;
+    QVariantList producerHistory() const;
     void GravaEstado();
     void GravaFornecedor();
     void GravaCliente();
