@@ -119,21 +119,34 @@ class TdtmCvPrincipal {
     QString s(const QString& column) const { return v(column).toString(); }
     // An insert or update of the back office, each text fitted to its column.
     QSqlQuery write(const QString& sql, QVariantList values);
+    void add(const QString& message);
+    void step(const QString& name, const QString& failureMessage, const std::function<void()>& body);
+
+    // The run (postingrun.cpp).
     QString readOnlyCompany() const;
     bool readPage(QList<QVariantMap>& rows, bool first, qint64 afterNumber, qint64 afterId);
     int countSelection();
-
-    void add(const QString& message);
     QString selectionFrom() const;
     void keepInvoiceValues();
     bool alreadyPosted(QString* foundSeq);
     bool ValidaNota();
     std::optional<QVariantMap> knownRow(const QString& sql, const QVariantList& values);
-    void step(const QString& name, const QString& failureMessage, const std::function<void()>& body);
+    bool MarcaExportada();
+    void RegistraFalha(const QString& message);
+    bool connectionAlive();
+
+    // The registers (postingregisters.cpp).
+    QString nextCode(const QString& maxQuery, const QString& existsQuery);
+    // The values a supplier and a customer register share, in the order of both tables.
+    QVariantList producerRegion() const;
+    QVariantList producerHistory() const;
     void GravaEstado();
     void GravaFornecedor();
     void GravaCliente();
     void GravaMunicipio();
+    QString GravaMotorista(); // the driver's code
+
+    // The note's records (postingnote.cpp).
     void GravaNota();
     void GravaItem();
     void GravaImpostos();
@@ -143,16 +156,12 @@ class TdtmCvPrincipal {
     void GravaTransporte();
     void GravaMotoristaVRC();
     void GravaDiario(const QString& operacao, const QString& chave, const QString& operador);
-    bool MarcaExportada();
-    void RegistraFalha(const QString& message);
-    bool connectionAlive();
 
     QString edicao() const; // the moment of writing, yyyymmddhhnnss
     QString empresa() const { return m_current.trimmed("Empresa"); }
     QString filial() const { return m_current.trimmed("Filial"); }
     QString operador() const { return m_current.trimmed("Operador"); }
     common::Currency operationValue() const;
-    QString nextCode(const QString& maxQuery, const QString& existsQuery);
 
     QSqlDatabase m_company, m_bo;
     IntegrationSettings m_current;

@@ -459,6 +459,13 @@ TEST_P(PostingTest, ASettingsCheckNamesTheCodeItDidNotFind) {
         {"ContaCliente", "CLI9", " Erro - Código da Conta de Cliente não cadastrado na retaguarda: CLI9"},
         // A message without a colon stays as it is.
         {"Serie", "ZZ", " Falta Cadastrar a Serie da Nota Fiscal . Erro - Série inválida"},
+        {"Comprador", "C9", " Erro - Comprador não cadastrado na retaguarda: C9"},
+        {"TerrVenda", "R9",
+         " Erro - Código do Territorio de Vendas não cadastrado na  Empresa da retaguarda: R9"},
+        {"CodImpostoPis", "PIS9", " Erro - Código de imposto de PIS não cadastrado na retaguarda: PIS9"},
+        // An optional product, and a key without a check, pass as they are.
+        {"ProdutosCodOutro", " ", ""},
+        {"Parcela", "ZZZ", ""},
         {"Empresa", "001", ""},
     };
     f.post([&](backoffice::TdtmCvPrincipal& module) {
