@@ -90,6 +90,13 @@ QString digitsField(std::optional<qint64> number, int width, const QString& show
 
 } // namespace
 
+QByteArray recordBytes(const QStringList& lines, TextEncoding encoding) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += encodeText(line, encoding) + "\r\n";
+    return bytes;
+}
+
 QString formatField(Prim prim, int width, int intDigits, int decDigits, const QVariant& value,
                     const QString& mask) {
     switch (prim) {

@@ -1,6 +1,9 @@
 #pragma once
 // Fixed-width records and printed lines declared as tables of fields (number, position, width, primitive,
 // content), one line a field, and the one writer that lays them out.
+#include "common/textencoding.h"
+
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -130,7 +133,7 @@ PrintedLine<Context> printedLine(int number, RecordLayout<Context> fields,
 // A form of numbered lines; a line not declared, or not printed, is `blank`.
 template <typename Context> struct PrintedLayout {
     int lineCount = 0;
-    std::vector<PrintedLine<Context>> lines{};
+    QList<PrintedLine<Context>> lines{};
     QString blank{};
 };
 
@@ -142,6 +145,9 @@ QStringList writeLines(const PrintedLayout<Context>& layout, const Context& cont
     return out;
 }
 
+// The bytes of a file of records: each line in the file's encoding, ended by CR LF.
+QByteArray recordBytes(const QStringList& lines, TextEncoding encoding);
+
 // Printed pieces of any context.
 template <typename Context> FieldDef<Context> blanks(int count) {
     return {0, 0, count, Prim::Blank, 0, 0, {}};
@@ -149,6 +155,11 @@ template <typename Context> FieldDef<Context> blanks(int count) {
 template <typename Context>
 FieldDef<Context> padded(std::function<QVariant(const Context&)> content, int width = 0) {
     return {0, 0, width, Prim::Padded, 0, 0, std::move(content)};
+}
+// A value's text as it is, declared in `width` positions.
+template <typename Context>
+FieldDef<Context> verbatim(std::function<QVariant(const Context&)> content, int width) {
+    return {0, 0, width, Prim::Literal, 0, 0, std::move(content)};
 }
 template <typename Context> FieldDef<Context> literal(const QString& text) {
     return {0, 0, int(text.size()), Prim::Literal, 0, 0, [text](const Context&) { return QVariant(text); }};
