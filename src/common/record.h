@@ -188,6 +188,11 @@ inline Piece pattern(const QString& mask, double value) {
     return masked<Values>(mask, [value](const Values&) { return QVariant(value); });
 }
 
+// One printed line from its pieces.
+inline QString lineText(const RecordLayout<Values>& pieces) {
+    return writeRecord(pieces, Values{});
+}
+
 class PrintedForm {
   public:
     explicit PrintedForm(int lineCount, QString blank = {}) {
