@@ -10,7 +10,6 @@
 
 namespace brasalis::dispatch {
 
-using common::FormataAlinhado;
 using common::pattern;
 using common::PrintedForm;
 using common::raw;
@@ -34,7 +33,7 @@ QString wholeNumber(double value) {
 } // namespace
 
 QString packingNoteText(PackingNote note, double value) {
-    const QString number = FormataAlinhado(kAmount, value);
+    const QString number = common::FormataAlinhado(kAmount, value);
     switch (note) {
     case PackingNote::DriverDiscount:
         return QStringLiteral(" Desc. Seg. Social de ") + number + "%";
