@@ -105,19 +105,34 @@ QList<PrintedLine> observationLines(int first, int indent) {
     return lines;
 }
 
+// The producer's block and the goods of the Quintaro and N.Varzena forms: the latter prints a line
+// higher and a column narrower.
+QList<PrintedLine> producerLines(int first, int taxpayerWidth, int addressWidth) {
+    return {
+        line(first, {txt("Nom_produtor", 60), txt("CIC_PRODUTOR", taxpayerWidth), dt("nfe.Dat_nfe")}),
+        line(first + 2,
+             {txt("End_produtor", addressWidth), txt("End_produtor_bairro", 35), dt("DAT_ENTRADA")}),
+        line(first + 4,
+             {txt("Nom_munic_produtor", 56), txt("Cod_uf_produtor"), sp(2), txt("INSC_EST_PRODUTOR")}),
+    };
+}
+
+QList<PrintedLine> goodsLines(int first, int blank) {
+    return {
+        line(first, {lit("Carvao vegetal  "), sp(blank), lit("015 "), txt("icms_codigo"), sp(2), lit("m3 "),
+                     num("nfe.Qtd_m3", "##0.00"), num("nfe.Vlr_m3", "#####,##0.00"),
+                     num("valor_mercadoria", "######,##0.00"), lit("  "), txt("aliquota")}),
+        line(first + 1, {txt("DES_CLASSE")}),
+    };
+}
+
 PrintedLayout layoutA() {
     PrintedLayout l{QStringLiteral("Quintaro"), {69}};
     l.form.lines = {
         line(2, {sp(84), txt("numero")}),
         line(9, {txt("natureza_a")}),
-        line(12, {txt("Nom_produtor", 60), txt("CIC_PRODUTOR", 24), dt("nfe.Dat_nfe")}),
-        line(14, {txt("End_produtor", 49), txt("End_produtor_bairro", 35), dt("DAT_ENTRADA")}),
-        line(16, {txt("Nom_munic_produtor", 56), txt("Cod_uf_produtor"), sp(2), txt("INSC_EST_PRODUTOR")}),
-        line(21, {lit("Carvao vegetal  "), sp(17), lit("015 "), txt("icms_codigo"), sp(2), lit("m3 "),
-                  num("nfe.Qtd_m3", "##0.00"), num("nfe.Vlr_m3", "#####,##0.00"),
-                  num("valor_mercadoria", "######,##0.00"), lit("  "), txt("aliquota")}),
-        line(22, {txt("DES_CLASSE")}),
     };
+    l.form.lines << producerLines(12, 24, 49) << goodsLines(21, 17);
     l.form.lines << referenceLines(24, true);
     l.form.lines << line(31,
                          {lit("Retencao Seguridade Social: "), num("seg_social", "0.00"), lit("%  "), sp(27),
@@ -189,13 +204,6 @@ PrintedLayout layoutC() {
     l.form.lines = {
         line(2, {sp(85), txt("numero")}),
         line(8, {txt("natureza_c")}),
-        line(11, {txt("Nom_produtor", 60), txt("CIC_PRODUTOR", 23), dt("nfe.Dat_nfe")}),
-        line(13, {txt("End_produtor", 48), txt("End_produtor_bairro", 35), dt("DAT_ENTRADA")}),
-        line(15, {txt("Nom_munic_produtor", 56), txt("Cod_uf_produtor"), sp(2), txt("INSC_EST_PRODUTOR")}),
-        line(18, {lit("Carvao vegetal  "), sp(16), lit("015 "), txt("icms_codigo"), sp(2), lit("m3 "),
-                  num("nfe.Qtd_m3", "##0.00"), num("nfe.Vlr_m3", "#####,##0.00"),
-                  num("valor_mercadoria", "######,##0.00"), lit("  "), txt("aliquota")}),
-        line(19, {txt("DES_CLASSE")}),
         line(24, {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(48),
                   num("nfe.Vlr_total", kAmount)}),
         line(26, {sp(76), num("nfe.Vlr_total", kAmount)}),
@@ -206,6 +214,7 @@ PrintedLayout layoutC() {
         line(32, {num("nfe.Qtd_m3", "##0.00 m3 "), sp(5), txt("DES_CLASSE", 20), sp(35),
                   num("QTD_KG_BRUTO", "##0.00 "), sp(4), num("QTD_KG_CARGA", "##0.00 ")}),
     };
+    l.form.lines << producerLines(11, 23, 48) << goodsLines(18, 16);
     l.form.lines << observationLines(35, 10);
     l.form.lines << line(40, {sp(10), txt("legal1")}) << line(41, {sp(10), txt("legal2")});
     l.form.lines << referenceLines(43, true);
