@@ -126,6 +126,19 @@ QList<PrintedLine> goodsLines(int first, int blank) {
     };
 }
 
+// The taxes, the total and the transporter of the Quintaro and Montelavra forms.
+QList<PrintedLine> totalAndTransporterLines(int totalIndent, const QString& driverAddress) {
+    return {
+        line(41, {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(51),
+                  num("nfe.Vlr_total", kAmount)}),
+        line(43, {sp(totalIndent), num("nfe.Vlr_total", kAmount)}),
+        line(46, {txt("NOM_MOTORISTA", 61), txt("NRO_PLACA", 10), txt("UF_MOTORISTA", 4),
+                  txt("CGCCPF_MOTORISTA")}),
+        line(48, {txt(driverAddress, 50), txt("NUN_MOTORISTA", 21), txt("UF_MOTORISTA", 4),
+                  txt("INC_EST_MOTORISTA", 12)}),
+    };
+}
+
 PrintedLayout layoutA() {
     PrintedLayout l{QStringLiteral("Quintaro"), {69}};
     l.form.lines = {
@@ -139,13 +152,7 @@ PrintedLayout layoutA() {
                           num("nfe.Vlr_inss", kAmount)},
                          "pessoa_fisica")
                  << line(32, {lit("%Umidade   :"), num("PER_UMIDADE", "###,##0.00")})
-                 << line(41, {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(51),
-                              num("nfe.Vlr_total", kAmount)})
-                 << line(43, {sp(79), num("nfe.Vlr_total", kAmount)})
-                 << line(46, {txt("NOM_MOTORISTA", 61), txt("NRO_PLACA", 10), txt("UF_MOTORISTA", 4),
-                              txt("CGCCPF_MOTORISTA")})
-                 << line(48, {txt("END_MOTORISTA", 50), txt("NUN_MOTORISTA", 21), txt("UF_MOTORISTA", 4),
-                              txt("INC_EST_MOTORISTA", 12)})
+                 << totalAndTransporterLines(79, "END_MOTORISTA")
                  << line(50, {num("nfe.Qtd_m3", "##0.00 m3 "), sp(5), txt("DES_CLASSE", 20), sp(36),
                               num("QTD_KG_BRUTO", "##0.00 "), sp(4), num("QTD_KG_CARGA", "##0.00 ")});
     l.form.lines << observationLines(53, 10);
@@ -180,13 +187,7 @@ PrintedLayout layoutB() {
                          {lit("Retencao Seguridade Social: "), num("seg_social", kAmount), lit("%  "),
                           num("nfe.Vlr_inss", kAmount)},
                          "pessoa_fisica")
-                 << line(41, {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(51),
-                              num("nfe.Vlr_total", kAmount)})
-                 << line(43, {sp(78), num("nfe.Vlr_total", kAmount)})
-                 << line(46, {txt("NOM_MOTORISTA", 61), txt("NRO_PLACA", 10), txt("UF_MOTORISTA", 4),
-                              txt("CGCCPF_MOTORISTA")})
-                 << line(48, {txt("endereco_motorista", 50), txt("NUN_MOTORISTA", 21), txt("UF_MOTORISTA", 4),
-                              txt("INC_EST_MOTORISTA", 12)})
+                 << totalAndTransporterLines(78, "endereco_motorista")
                  << line(50, {num("nfe.Qtd_m3", "##0.00 m3"), sp(5), txt("DES_CLASSE", 20), sp(36),
                               num("QTD_KG_BRUTO", "##0.00"), sp(2), num("QTD_KG_CARGA", "##0.00")});
     l.form.lines << observationLines(53, 5);
