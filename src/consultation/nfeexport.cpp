@@ -1,8 +1,6 @@
 #include "consultation/nfeexport.h"
 
-#include "common/decimal.h"
-#include "common/displaymask.h"
-#include "common/textencoding.h"
+#include "common/record.h"
 #include "data/database.h"
 #include "data/sql.h"
 #include "reports/engine/outputfile.h"
@@ -10,7 +8,6 @@
 #include <QDir>
 #include <QHash>
 #include <QSqlRecord>
-#include <cmath>
 #include <optional>
 
 namespace brasalis::consultation {
@@ -20,20 +17,8 @@ namespace {
 // One invoice with its entry's columns (empty when the entry is missing), by the names selected.
 using Row = QHash<QString, QVariant>;
 
-// How a field's content goes into its positions.
-enum class Fill {
-    Text,       // left-aligned, cut to the width, blanks after
-    Digits,     // a whole number, zeros before; one that does not fit stops the export
-    Hundredths, // an amount as a whole number of hundredths (halves to even), zeros before
-};
-
-struct RecordField {
-    int position; // 1-based
-    int width;
-    Fill fill;
-    QString name; // the column, for messages
-    std::function<QVariant(const Row&)> content;
-};
+constexpr common::Prim Text = common::Prim::Text, Digits = common::Prim::Whole,
+                       Hundredths = common::Prim::Hundredths;
 
 QVariant column(const Row& row, const QString& name) {
     return row.value(name.toLower());
@@ -66,115 +51,54 @@ QVariant cfopCode(const Row& row) {
 }
 
 // The producer of the invoice's entry.
-const QList<RecordField>& producerLine() {
-    static const QList<RecordField> fields{
-        {1, 1, Fill::Text, {}, [](const Row&) { return QStringLiteral("1"); }},
-        {2, 18, Fill::Text, "DAT_ENTRADA", dateOf("DAT_ENTRADA")},
-        {20, 40, Fill::Text, "Nom_produtor", textOf("Nom_produtor")},
-        {60, 40, Fill::Text, "End_produtor", textOf("End_produtor")},
-        {100, 20, Fill::Text, "End_produtor_bairro", textOf("End_produtor_bairro")},
-        {120, 2, Fill::Text, "Cod_uf_produtor", textOf("Cod_uf_produtor")},
-        {122, 25, Fill::Text, "Nom_munic_produtor", textOf("Nom_munic_produtor")},
-        {147, 10, Fill::Text, "NRO_ENTRADA", textOf("NRO_ENTRADA")},
-        {157, 14, Fill::Text, "CIC_PRODUTOR", textOf("CIC_PRODUTOR")},
-        {171, 1, Fill::Text, "TIPO_PESS_PRODUTOR", textOf("TIPO_PESS_PRODUTOR")},
+const common::RecordLayout<Row>& producerLine() {
+    static const common::RecordLayout<Row> fields{
+        {1, 1, 1, Text, 0, 0, [](const Row&) { return QStringLiteral("1"); }, {}},
+        {2, 2, 18, Text, 0, 0, dateOf("DAT_ENTRADA"), "DAT_ENTRADA"},
+        {3, 20, 40, Text, 0, 0, textOf("Nom_produtor"), "Nom_produtor"},
+        {4, 60, 40, Text, 0, 0, textOf("End_produtor"), "End_produtor"},
+        {5, 100, 20, Text, 0, 0, textOf("End_produtor_bairro"), "End_produtor_bairro"},
+        {6, 120, 2, Text, 0, 0, textOf("Cod_uf_produtor"), "Cod_uf_produtor"},
+        {7, 122, 25, Text, 0, 0, textOf("Nom_munic_produtor"), "Nom_munic_produtor"},
+        {8, 147, 10, Text, 0, 0, textOf("NRO_ENTRADA"), "NRO_ENTRADA"},
+        {9, 157, 14, Text, 0, 0, textOf("CIC_PRODUTOR"), "CIC_PRODUTOR"},
+        {10, 171, 1, Text, 0, 0, textOf("TIPO_PESS_PRODUTOR"), "TIPO_PESS_PRODUTOR"},
     };
     return fields;
 }
 
 // The invoice.
-const QList<RecordField>& invoiceLine() {
-    static const QList<RecordField> fields{
-        {1, 1, Fill::Text, {}, [](const Row&) { return QStringLiteral("2"); }},
-        {2, 8, Fill::Digits, "Nro_nfe", [](const Row& row) { return column(row, "Nro_nfe"); }},
-        {10, 18, Fill::Text, "Dat_nfe", dateOf("Dat_nfe")},
-        {28, 8, Fill::Hundredths, "Qtd_m3", amountOf("Qtd_m3")},
-        {36, 9, Fill::Hundredths, "Vlr_m3", amountOf("Vlr_m3")},
-        {45, 9, Fill::Hundredths, "Vlr_total", amountOf("Vlr_total")},
-        {54, 9, Fill::Hundredths, "Vlr_tx_florestal", amountOf("Vlr_tx_florestal")},
-        {63, 9, Fill::Hundredths, "Vlr_icms", amountOf("Vlr_icms")},
-        {72, 9, Fill::Hundredths, "Vlr_inss", amountOf("Vlr_inss")},
-        {81, 9, Fill::Digits, {}, [](const Row&) { return 0; }},
-        {90, 9, Fill::Hundredths, "Vr_base_iocms", amountOf("Vr_base_iocms")},
-        {99, 9, Fill::Text, "Data_Vencto", dateOf("Data_Vencto")},
-        {108, 4, Fill::Text, "CFOP", cfopCode},
+const common::RecordLayout<Row>& invoiceLine() {
+    static const common::RecordLayout<Row> fields{
+        {1, 1, 1, Text, 0, 0, [](const Row&) { return QStringLiteral("2"); }, {}},
+        {2, 2, 8, Digits, 0, 0, [](const Row& row) { return column(row, "Nro_nfe"); }, "Nro_nfe"},
+        {3, 10, 18, Text, 0, 0, dateOf("Dat_nfe"), "Dat_nfe"},
+        {4, 28, 8, Hundredths, 0, 0, amountOf("Qtd_m3"), "Qtd_m3"},
+        {5, 36, 9, Hundredths, 0, 0, amountOf("Vlr_m3"), "Vlr_m3"},
+        {6, 45, 9, Hundredths, 0, 0, amountOf("Vlr_total"), "Vlr_total"},
+        {7, 54, 9, Hundredths, 0, 0, amountOf("Vlr_tx_florestal"), "Vlr_tx_florestal"},
+        {8, 63, 9, Hundredths, 0, 0, amountOf("Vlr_icms"), "Vlr_icms"},
+        {9, 72, 9, Hundredths, 0, 0, amountOf("Vlr_inss"), "Vlr_inss"},
+        {10, 81, 9, Digits, 0, 0, [](const Row&) { return 0; }, {}},
+        {11, 90, 9, Hundredths, 0, 0, amountOf("Vr_base_iocms"), "Vr_base_iocms"},
+        {12, 99, 9, Text, 0, 0, dateOf("Data_Vencto"), "Data_Vencto"},
+        {13, 108, 4, Text, 0, 0, cfopCode, "CFOP"},
     };
     return fields;
 }
 
-// The value in whole hundredths, halves to even, from the digits the value shows (1.005 is 1.005);
-// nothing for a value no field holds (more than 18 digits, infinite, not a number).
-std::optional<qint64> hundredths(double value) {
-    if (!std::isfinite(value)) return std::nullopt;
-    const common::DecimalDigits d =
-        common::roundToDecimals(common::decimalDigits(value), 2, common::Rounding::HalfEven);
-    if (d.isZero()) return 0;
-    if (d.exponent + 2 > 18) return std::nullopt;
-    qint64 result = 0;
-    for (QChar c : d.digits)
-        result = result * 10 + c.digitValue();
-    for (int shift = d.exponent + 2 - int(d.digits.size()); shift > 0; --shift)
-        result *= 10;
-    return d.negative ? -result : result;
-}
-
-// A whole number as stored: a text or a fraction is not one.
-std::optional<qint64> wholeNumber(const QVariant& value) {
-    if (value.isNull()) return 0;
-    bool ok = false;
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double x = value.toDouble();
-        if (!std::isfinite(x) || x != std::trunc(x) || std::fabs(x) >= 9.0e18) return std::nullopt;
-        return qint64(x);
+// One line from its declaration; a value that does not fit its field stops the export.
+QString line(const common::RecordLayout<Row>& fields, const Row& row) {
+    try {
+        return common::writeRecord(fields, row);
+    } catch (const common::FieldOverflow& overflow) {
+        throw common::Error(
+            QString("Nota fiscal %1: o valor %2 de %3 não cabe nas %4 posições do arquivo %5. "
+                    "O arquivo não foi gerado.")
+                .arg(text(row, "Nro_nfe").trimmed(), overflow.shown, overflow.name)
+                .arg(overflow.width)
+                .arg(kExportFileName));
     }
-    const qint64 n = value.toString().trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
-// How a value is named in a message: as the window shows an amount, or in words when it is no number.
-QString shownAmount(double value) {
-    if (std::isnan(value)) return QStringLiteral("indefinido (NaN)");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("infinito") : QStringLiteral("-infinito");
-    return common::formatDisplayMask("###,###,##0.00", value);
-}
-
-[[noreturn]] void doesNotFit(const Row& row, const RecordField& field, const QString& shown) {
-    throw common::Error(QString("Nota fiscal %1: o valor %2 de %3 não cabe nas %4 posições do arquivo %5. "
-                                "O arquivo não foi gerado.")
-                            .arg(text(row, "Nro_nfe").trimmed(), shown, field.name)
-                            .arg(field.width)
-                            .arg(kExportFileName));
-}
-
-QString numberField(const Row& row, const RecordField& field, std::optional<qint64> number,
-                    const QString& shown) {
-    const QString digits = number ? QString::number(*number) : QString();
-    if (!number || *number < 0 || digits.size() > field.width) doesNotFit(row, field, shown);
-    return digits.rightJustified(field.width, QLatin1Char('0'));
-}
-
-// One line from its declaration: each field at its position, in its width.
-QString line(const QList<RecordField>& fields, const Row& row) {
-    QString result;
-    for (const RecordField& field : fields) {
-        Q_ASSERT(result.size() == field.position - 1);
-        const QVariant value = field.content(row);
-        switch (field.fill) {
-        case Fill::Text:
-            // A stored line break or control character is a blank: the file keeps two lines an invoice.
-            result += common::blankControls(value.toString())
-                          .left(field.width)
-                          .leftJustified(field.width, QLatin1Char(' '));
-            break;
-        case Fill::Digits:
-            result += numberField(row, field, wholeNumber(value), common::blankControls(value.toString()));
-            break;
-        case Fill::Hundredths:
-            result += numberField(row, field, hundredths(value.toDouble()), shownAmount(value.toDouble()));
-            break;
-        }
-    }
-    return result;
 }
 
 const QStringList kInvoiceColumns{"id",       "Nro_nfe",       "Dat_nfe",          "Qtd_m3",
@@ -274,8 +198,8 @@ ExportOutcome exportInvoices(const QSqlDatabase& db, int first, int last, const 
         const int limit = onlyFirst ? 1 : kPageRows;
         const QList<Row> rows = reader.nextPage(limit);
         for (const Row& row : rows) {
-            const QString lines = line(producerLine(), row) + "\r\n" + line(invoiceLine(), row) + "\r\n";
-            file.write(common::encodeText(lines, common::TextEncoding::Cp1252));
+            file.write(common::recordBytes({line(producerLine(), row), line(invoiceLine(), row)},
+                                           common::TextEncoding::Cp1252));
             file.check();
             ++outcome.invoices;
             if (progress) progress(outcome.invoices, std::max(total, outcome.invoices));

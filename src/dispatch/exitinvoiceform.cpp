@@ -1,14 +1,19 @@
 #include "dispatch/exitinvoiceform.h"
 
 #include "common/funcoes.h"
+#include "common/record.h"
 
 #include <QSqlQuery>
 
 namespace brasalis::dispatch {
 
 using common::Brancos;
-using common::CompletaBrancos;
 using common::FormataAlinhado;
+using common::pattern;
+using common::PrintedForm;
+using common::raw;
+using common::sp;
+using common::text;
 
 namespace {
 
@@ -18,10 +23,6 @@ QString dateText(const QDate& d) {
 
 QString text(data::Dataset& t, const char* column) {
     return t.isOpen() && !t.isEmpty() ? t.field(QString::fromLatin1(column)).asString() : QString();
-}
-
-QString margin(const QString& s) {
-    return Brancos(2) + s;
 }
 
 } // namespace
@@ -97,46 +98,44 @@ QStringList exitInvoiceLines(const ExitInvoicePrint& v) {
     }
     const double goods = v.qtdM3 * v.vlrM3;
 
-    QStringList l(77);
-    const auto at = [&l](int line) -> QString& { return l[line - 1]; };
-    at(3) = Brancos(51) + "X" + Brancos(18) + number;
-    at(9) = margin(CompletaBrancos(v.cfop == QLatin1String("6.151") ? QStringLiteral("Transferencia ")
-                                                                    : QStringLiteral("VENDA     "),
-                                   24) +
-                   v.cfop);
-    at(12) = margin(CompletaBrancos(v.nomProdutor, 46) + Brancos(3) + CompletaBrancos(v.cicProdutor, 19) +
-                    dateText(v.datNfe));
-    at(14) = margin(CompletaBrancos(v.endProdutor, 40) + CompletaBrancos(v.bairroProdutor, 17) + Brancos(1) +
-                    CompletaBrancos(v.cepProdutor, 9) + Brancos(1) + dateText(v.datSaida));
-    at(16) = margin(CompletaBrancos(v.municProdutor, 44) + Brancos(2) + v.ufProdutor + Brancos(2) +
-                    CompletaBrancos(v.inscEstProdutor, 14) + Brancos(5) + v.horaSaida.left(5));
-    at(20) =
-        margin(CompletaBrancos(v.nomProduto, 29) + Brancos(8) + "  " + Brancos(4) + icmsCode + Brancos(1) +
-               "MDC" + FormataAlinhado("##0.00", v.qtdM3) + FormataAlinhado("##,##0.00", v.vlrM3) +
-               FormataAlinhado("####,##0.00", goods) + "  " + rate);
-    at(28) = Brancos(19) + FormataAlinhado("###,###,##0.00", v.baseIcms) +
-             FormataAlinhado("###,###,##0.00", v.vlrIcms);
-    at(30) = Brancos(63) + FormataAlinhado("###,###,##0.00", v.vlrTotal);
-    at(33) = margin(CompletaBrancos(v.nomMotorista, 46) + freightCode + Brancos(2) +
-                    CompletaBrancos(v.placa, 9) + CompletaBrancos(v.ufMotorista, 4) + v.cgcCpfMotorista);
-    at(35) = margin(CompletaBrancos(v.endMotorista, 40) + CompletaBrancos(v.municMotorista, 18) +
-                    CompletaBrancos(v.ufMotorista, 4) + CompletaBrancos(v.inscEstMotorista, 12));
-    at(37) = Brancos(1) + FormataAlinhado("###,##0.00", v.qtdM3) + Brancos(3) + v.desClasse;
+    const QString amount = QStringLiteral("###,###,##0.00");
+    PrintedForm form(77);
+    form.line(3, {sp(51), raw("X"), sp(18), raw(number)});
+    form.line(9, {sp(2),
+                  text(v.cfop == QLatin1String("6.151") ? QStringLiteral("Transferencia ")
+                                                        : QStringLiteral("VENDA     "),
+                       24),
+                  raw(v.cfop)});
+    form.line(12, {sp(2), text(v.nomProdutor, 46), sp(3), text(v.cicProdutor, 19), raw(dateText(v.datNfe))});
+    form.line(14, {sp(2), text(v.endProdutor, 40), text(v.bairroProdutor, 17), sp(1), text(v.cepProdutor, 9),
+                   sp(1), raw(dateText(v.datSaida))});
+    form.line(16, {sp(2), text(v.municProdutor, 44), sp(2), raw(v.ufProdutor), sp(2),
+                   text(v.inscEstProdutor, 14), sp(5), raw(v.horaSaida.left(5))});
+    form.line(20, {sp(2), text(v.nomProduto, 29), sp(14), raw(icmsCode), sp(1), raw("MDC"),
+                   pattern("##0.00", v.qtdM3), pattern("##,##0.00", v.vlrM3), pattern("####,##0.00", goods),
+                   sp(2), raw(rate)});
+    form.line(28, {sp(19), pattern(amount, v.baseIcms), pattern(amount, v.vlrIcms)});
+    form.line(30, {sp(63), pattern(amount, v.vlrTotal)});
+    form.line(33, {sp(2), text(v.nomMotorista, 46), raw(freightCode), sp(2), text(v.placa, 9),
+                   text(v.ufMotorista, 4), raw(v.cgcCpfMotorista)});
+    form.line(35, {sp(2), text(v.endMotorista, 40), text(v.municMotorista, 18), text(v.ufMotorista, 4),
+                   text(v.inscEstMotorista, 12)});
+    form.line(37, {sp(1), pattern("###,##0.00", v.qtdM3), sp(3), raw(v.desClasse)});
     for (int i = 0; i < 5; ++i)
-        at(40 + i) = margin(CompletaBrancos(v.obs.value(i), 50));
+        form.line(40 + i, {sp(2), text(v.obs.value(i), 50)});
     for (int i = 0; i < 3; ++i) {
-        at(46 + i) = margin(notes[i]);
-        at(50 + i) = margin(notes[3 + i]);
+        form.line(46 + i, {sp(2), raw(notes[i])});
+        form.line(50 + i, {sp(2), raw(notes[3 + i])});
     }
-    at(54) = margin(QStringLiteral(" ICMS DIFERIDO CONF. ART. 148 DO ANEXO IX DO RICMS/2002."));
-    at(56) = margin(QStringLiteral(" AUTORIZACAO PARA UTILIZACAO DE  No. DO CNPJ UNICO PARA PRs "));
-    at(57) = margin(QStringLiteral(" - REGIME ESPECIAL / PTA No. 16.000152095-86"));
-    at(58) = margin(QStringLiteral(" - NFPR emitida nos termos do Regime Especial / PTA No 16.000166098-63"));
-    at(59) = margin("  " + v.nomEmpresa);
-    at(67) = margin("No. GCA: " + CompletaBrancos(QString::number(v.nroGuia), 50));
-    at(70) = margin(CompletaBrancos(v.codAutDesmate, 30));
-    at(74) = Brancos(68) + number;
-    return l;
+    form.line(54, {sp(2), raw(" ICMS DIFERIDO CONF. ART. 148 DO ANEXO IX DO RICMS/2002.")});
+    form.line(56, {sp(2), raw(" AUTORIZACAO PARA UTILIZACAO DE  No. DO CNPJ UNICO PARA PRs ")});
+    form.line(57, {sp(2), raw(" - REGIME ESPECIAL / PTA No. 16.000152095-86")});
+    form.line(58, {sp(2), raw(" - NFPR emitida nos termos do Regime Especial / PTA No 16.000166098-63")});
+    form.line(59, {sp(4), raw(v.nomEmpresa)});
+    form.line(67, {sp(2), raw("No. GCA: "), text(QString::number(v.nroGuia), 50)});
+    form.line(70, {sp(2), text(v.codAutDesmate, 30)});
+    form.line(74, {sp(68), raw(number)});
+    return form.lines();
 }
 
 } // namespace brasalis::dispatch

@@ -1,6 +1,7 @@
 #include "dispatch/packinglist.h"
 
 #include "common/funcoes.h"
+#include "common/record.h"
 #include "data/database.h"
 #include "data/unitofwork.h"
 #include "dispatch/exitinvoice.h"
@@ -9,9 +10,11 @@
 
 namespace brasalis::dispatch {
 
-using common::Brancos;
-using common::CompletaBrancos;
-using common::FormataAlinhado;
+using common::pattern;
+using common::PrintedForm;
+using common::raw;
+using common::sp;
+using common::text;
 using data::Dataset;
 
 namespace {
@@ -30,7 +33,7 @@ QString wholeNumber(double value) {
 } // namespace
 
 QString packingNoteText(PackingNote note, double value) {
-    const QString number = FormataAlinhado(kAmount, value);
+    const QString number = common::FormataAlinhado(kAmount, value);
     switch (note) {
     case PackingNote::DriverDiscount:
         return QStringLiteral(" Desc. Seg. Social de ") + number + "%";
@@ -43,24 +46,23 @@ QString packingNoteText(PackingNote note, double value) {
 }
 
 QStringList packingListLines(const PackingListPrint& v) {
-    QStringList l(40);
-    const auto at = [&l](int line) -> QString& { return l[line - 1]; };
-    at(11) = Brancos(8) + CompletaBrancos(dateText(v.datTrans), 10) + Brancos(15) +
-             CompletaBrancos(QString::number(v.nroGuia), 20) + CompletaBrancos(v.placa, 0);
-    at(13) = Brancos(8) + CompletaBrancos(wholeNumber(v.nroSelo), 15) + Brancos(10) +
-             CompletaBrancos(v.nroNfe, 10) + Brancos(5) + FormataAlinhado(kAmount, v.qtdM3);
-    at(16) = Brancos(8) + CompletaBrancos(v.projeto, 15) + Brancos(5) +
-             CompletaBrancos(v.cidade + "/" + v.uf, 22) + Brancos(1) + CompletaBrancos(v.carvoaria, 10);
-    at(19) = Brancos(8) + CompletaBrancos(v.proprietario, 56);
-    at(22) = Brancos(8) + CompletaBrancos(v.transportador, 56);
-    at(24) = Brancos(8) + CompletaBrancos(v.empreiteiro, 56);
-    at(33) = Brancos(49) + QStringLiteral("Pg p/ Empreiteiro");
-    at(35) = Brancos(24) + FormataAlinhado(QStringLiteral("###,###,##0.00"), v.vlrFrete) + Brancos(2) +
-             FormataAlinhado(QStringLiteral("###,###,##0.00"), v.vlrEmpreiteiro);
+    const QString amount = QStringLiteral("###,###,##0.00");
+    PrintedForm form(40);
+    form.line(11, {sp(8), text(dateText(v.datTrans), 10), sp(15), text(QString::number(v.nroGuia), 20),
+                   text(v.placa)});
+    form.line(13, {sp(8), text(wholeNumber(v.nroSelo), 15), sp(10), text(v.nroNfe, 10), sp(5),
+                   pattern(kAmount, v.qtdM3)});
+    form.line(16, {sp(8), text(v.projeto, 15), sp(5), text(v.cidade + "/" + v.uf, 22), sp(1),
+                   text(v.carvoaria, 10)});
+    form.line(19, {sp(8), text(v.proprietario, 56)});
+    form.line(22, {sp(8), text(v.transportador, 56)});
+    form.line(24, {sp(8), text(v.empreiteiro, 56)});
+    form.line(33, {sp(49), raw("Pg p/ Empreiteiro")});
+    form.line(35, {sp(24), pattern(amount, v.vlrFrete), sp(2), pattern(amount, v.vlrEmpreiteiro)});
     // Four lines of 79 characters hold the whole observation: none of its characters is left out.
     for (int i = 0; i < kPackingListNoteLines; ++i)
-        at(37 + i) = Brancos(3) + CompletaBrancos(v.obs.mid(i * 79, 79), 80);
-    return l;
+        form.line(37 + i, {sp(3), text(v.obs.mid(i * 79, 79), 80)});
+    return form.lines();
 }
 
 PackingList::PackingList(data::TDm& dm) : m_dm(dm) {}

@@ -1,5 +1,6 @@
 #include "dispatch/rawprinter.h"
 
+#include "common/record.h"
 #include "common/textencoding.h"
 #include "data/database.h"
 #include "data/outputfile.h"
@@ -46,10 +47,10 @@ std::optional<QString> pickRawPrinter(QWidget* parent) {
 }
 
 QByteArray rawBytes(const QStringList& lines) {
-    QByteArray bytes;
+    QStringList printable;
     for (const QString& line : lines)
-        bytes += common::encodeText(common::blankControls(line), common::TextEncoding::Cp1252) + "\r\n";
-    return bytes;
+        printable << common::blankControls(line);
+    return common::recordBytes(printable, common::TextEncoding::Cp1252);
 }
 
 namespace {

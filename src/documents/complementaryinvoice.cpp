@@ -3,8 +3,8 @@
 #include "common/currency.h"
 #include "common/displaymask.h"
 #include "common/invoicerules.h"
+#include "common/record.h"
 #include "data/database.h"
-#include "documents/printedform.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,7 +12,12 @@
 namespace brasalis::documents {
 
 using common::Currency;
+using common::pattern;
+using common::Piece;
+using common::PrintedForm;
 using common::Rounding;
+using common::sp;
+using common::text;
 
 int nextInvoiceNumber(const QSqlDatabase& db, const QString& series) {
     QSqlQuery q =

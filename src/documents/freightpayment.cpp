@@ -1,13 +1,19 @@
 #include "documents/freightpayment.h"
 
 #include "common/displaymask.h"
+#include "common/record.h"
 #include "data/database.h"
-#include "documents/printedform.h"
 
 #include <QSqlQuery>
 #include <algorithm>
 
 namespace brasalis::documents {
+
+using common::pattern;
+using common::Piece;
+using common::PrintedForm;
+using common::sp;
+using common::text;
 
 std::optional<IncomeTaxVersion> incomeTaxVersion(const QSqlDatabase& db, const QDateTime& paymentDate) {
     QSqlQuery q = data::exec(db,

@@ -2,7 +2,7 @@
 
 #include "common/conversion.h"
 #include "common/displaymask.h"
-#include "common/funcoes.h"
+#include "common/record.h"
 #include "data/database.h"
 #include "platform/textprinter.h"
 
@@ -29,15 +29,40 @@ QString dateText(const QDateTime& when) {
 }
 
 QStringList transitHeading(int page, const QString& companyName, const QDateTime& now) {
+    using common::lineText;
+    using common::raw;
+    using common::sp;
     const QString rule(85, '_');
-    return {common::Brancos(70) + "Pagina: " + common::formatDisplayMask("####", page),
-            common::CompletaBrancos(companyName, 68) + now.toString("dd/MM/yyyy HH:mm:ss"),
+    return {lineText({sp(70), raw("Pagina: "), raw(common::formatDisplayMask("####", page))}),
+            lineText({common::text(companyName, 68), raw(now.toString("dd/MM/yyyy HH:mm:ss"))}),
             rule,
             QStringLiteral("Relação das Guias em Transito"),
             rule,
-            "Nome do Motorista" + common::Brancos(30) + "Nro Guia" + common::Brancos(6) + "Retirada" +
-                common::Brancos(6) + "Devolução   ",
+            lineText({raw("Nome do Motorista"), sp(30), raw("Nro Guia"), sp(6), raw("Retirada"), sp(6),
+                      raw("Devolução   ")}),
             rule};
+}
+
+// A guide in transit as its line shows it.
+struct TransitGuide {
+    QString driver; // blank under the driver's first guide
+    double guide = 0;
+    QString taken, returned;
+};
+
+const common::RecordLayout<TransitGuide>& transitLine() {
+    using common::Prim;
+    using G = TransitGuide;
+    static const common::RecordLayout<G> fields{
+        {1, 1, 45, Prim::Padded, 0, 0, [](const G& g) { return QVariant(g.driver); }, "Nom_motorista"},
+        {2, 46, 16, Prim::Masked, 0, 0, [](const G& g) { return QVariant(g.guide); }, "Nro_guia",
+         "##########      "},
+        // The columns are dates: a time stored with one would run into the next column.
+        {3, 62, 15, Prim::Padded, 0, 0, [](const G& g) { return QVariant(g.taken); }, "dat_ent_motorista"},
+        {4, 77, 10, Prim::Literal, 0, 0, [](const G& g) { return QVariant(g.returned); },
+         "dat_devolucao_ief"},
+    };
+    return fields;
 }
 
 } // namespace
@@ -55,11 +80,10 @@ QStringList transitListing(const QSqlDatabase& db, const QString& companyName, c
             onPage = heading.size();
         }
         const QString driver = q.value(0).toString();
-        lines << common::CompletaBrancos(driver != previousDriver ? driver : QStringLiteral(" "), 45) +
-                     common::FormataAlinhado("##########      ", q.value(1).toDouble()) +
-                     // The columns are dates: a time stored with one would run into the next column.
-                     common::CompletaBrancos(dateText(data::fromDbDateTime(q.value(2))), 15) +
-                     dateText(data::fromDbDateTime(q.value(3)));
+        lines << common::writeRecord(
+            transitLine(), TransitGuide{driver != previousDriver ? driver : QStringLiteral(" "),
+                                        q.value(1).toDouble(), dateText(data::fromDbDateTime(q.value(2))),
+                                        dateText(data::fromDbDateTime(q.value(3)))});
         ++onPage;
         previousDriver = driver;
     }

@@ -1,6 +1,7 @@
 #include "environment/siamexport.h"
 
 #include "common/funcoes.h"
+#include "common/record.h"
 #include "common/textencoding.h"
 #include "data/database.h"
 #include "reports/engine/outputfile.h"
@@ -113,6 +114,39 @@ class Writer {
     QStringList m_lines;
 };
 
+// The fields both accounts carry; their indentation differs here and there, and the agency's reader has
+// always been given it so.
+void writeIssuer(Writer& w, const SiamCompany& company) {
+    w.start(25, "emitente", {{"nome", company.name}});
+    w.text(33, "documento", formatTaxpayer(company.taxpayer), {{"tipo", "CNPJ"}});
+    w.end(25, "emitente");
+}
+
+void writeInvoices(Writer& w, const SiamRow& row, int closing) {
+    w.start(25, "nota-fiscal");
+    w.start(33, "produtor", {{"numero", text(row, "NRO_NF_AVULSA")}});
+    w.text(41, "data", date(row, "Dat_nf_avulsa"));
+    w.end(33, "produtor");
+    w.start(33, "entrada", {{"numero", text(row, "NRO_ENTRADA")}});
+    w.text(41, "data", date(row, "Dat_nfe"));
+    w.end(33, "entrada");
+    w.end(closing, "nota-fiscal");
+}
+
+void writeVolume(Writer& w, const SiamRow& row, int transported, int closing) {
+    w.start(25, "volume");
+    w.text(transported, "transportado", volume(row, "QTD_M3_AVULSA"));
+    w.text(33, "recebido", volume(row, "Qtd_m3"));
+    w.end(closing, "volume");
+}
+
+void writeDriver(Writer& w, const SiamRow& row, int document, int truck) {
+    w.start(25, "motorista", {{"nome", text(row, "NOM_MOTORISTA")}});
+    w.text(document, "documento", formatTaxpayer(text(row, "CGCCPF_MOTORISTA")), {{"tipo", "CPF"}});
+    w.end(25, "motorista");
+    w.empty(truck, "placa-caminhao", {{"numero", text(row, "NRO_PLACA")}});
+}
+
 void writeMinasGerais(Writer& w, const SiamRow& row, const SiamCompany& company) {
     w.start(7, "minas-gerais");
     w.start(14, "prestacaoMG");
@@ -126,32 +160,15 @@ void writeMinasGerais(Writer& w, const SiamRow& row, const SiamCompany& company)
     // The agency expects this series whatever the guide records.
     w.text(33, "serie", "Y");
     w.end(25, "gca");
-    w.start(25, "emitente", {{"nome", company.name}});
-    w.text(33, "documento", formatTaxpayer(company.taxpayer), {{"tipo", "CNPJ"}});
-    w.end(25, "emitente");
-    w.start(25, "nota-fiscal");
-    w.start(33, "produtor", {{"numero", text(row, "NRO_NF_AVULSA")}});
-    w.text(41, "data", date(row, "Dat_nf_avulsa"));
-    w.end(33, "produtor");
-    w.start(33, "entrada", {{"numero", text(row, "NRO_ENTRADA")}});
-    w.text(41, "data", date(row, "Dat_nfe"));
-    w.end(33, "entrada");
-    w.end(25, "nota-fiscal");
+    writeIssuer(w, company);
+    writeInvoices(w, row, 25);
     w.empty(25, "essencia", {{"tipo", text(row, "DES_CLASSE")}});
-    w.start(25, "volume");
-    w.text(33, "transportado", volume(row, "QTD_M3_AVULSA"));
-    w.text(33, "recebido", volume(row, "Qtd_m3"));
-    w.end(25, "volume");
-    w.start(25, "motorista", {{"nome", text(row, "NOM_MOTORISTA")}});
-    w.text(33, "documento", formatTaxpayer(text(row, "CGCCPF_MOTORISTA")), {{"tipo", "CPF"}});
-    w.end(25, "motorista");
-    w.empty(25, "placa-caminhao", {{"numero", text(row, "NRO_PLACA")}});
+    writeVolume(w, row, 33, 25);
+    writeDriver(w, row, 33, 25);
     w.end(17, "prestacaoMG");
     w.end(9, "minas-gerais");
 }
 
-// The indentation differs from the Minas Gerais account here and there; the agency's reader has
-// always been given it so.
 void writeOtherState(Writer& w, const SiamRow& row, const SiamCompany& company) {
     w.start(9, "outros-estados");
     w.start(17, "prestacaoOE");
@@ -160,25 +177,10 @@ void writeOtherState(Writer& w, const SiamRow& row, const SiamCompany& company) 
     w.text(33, "orgao-expeditor", text(row, "Orgao_Expedidor"));
     w.end(25, "documento-transporte");
     w.empty(25, "estado", {{"valor", text(row, "COD_UF")}});
-    w.start(25, "emitente", {{"nome", company.name}});
-    w.text(33, "documento", formatTaxpayer(company.taxpayer), {{"tipo", "CNPJ"}});
-    w.end(25, "emitente");
-    w.start(25, "nota-fiscal");
-    w.start(33, "produtor", {{"numero", text(row, "NRO_NF_AVULSA")}});
-    w.text(41, "data", date(row, "Dat_nf_avulsa"));
-    w.end(33, "produtor");
-    w.start(33, "entrada", {{"numero", text(row, "NRO_ENTRADA")}});
-    w.text(41, "data", date(row, "Dat_nfe"));
-    w.end(33, "entrada");
-    w.end(33, "nota-fiscal");
-    w.start(25, "volume");
-    w.text(25, "transportado", volume(row, "QTD_M3_AVULSA"));
-    w.text(33, "recebido", volume(row, "Qtd_m3"));
-    w.end(33, "volume");
-    w.start(25, "motorista", {{"nome", text(row, "NOM_MOTORISTA")}});
-    w.text(25, "documento", formatTaxpayer(text(row, "CGCCPF_MOTORISTA")), {{"tipo", "CPF"}});
-    w.end(25, "motorista");
-    w.empty(33, "placa-caminhao", {{"numero", text(row, "NRO_PLACA")}});
+    writeIssuer(w, company);
+    writeInvoices(w, row, 33);
+    writeVolume(w, row, 25, 33);
+    writeDriver(w, row, 25, 33);
     w.end(17, "prestacaoOE");
     w.end(10, "outros-estados");
 }
@@ -279,10 +281,7 @@ QStringList siamLines(const QList<SiamRow>& rows, const SiamCompany& company) {
 }
 
 QByteArray siamFileBytes(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += common::encodeText(line, common::TextEncoding::Latin1) + "\r\n";
-    return bytes;
+    return common::recordBytes(lines, common::TextEncoding::Latin1);
 }
 
 void writeSiamFile(const QString& path, const QStringList& lines) {

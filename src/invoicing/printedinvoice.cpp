@@ -2,6 +2,7 @@
 
 #include "common/displaymask.h"
 #include "common/funcoes.h"
+#include "common/record.h"
 #include "data/database.h"
 #include "data/tdm.h"
 
@@ -11,186 +12,6 @@
 namespace brasalis::invoicing {
 
 namespace {
-
-Piece lit(const QString& text) {
-    return {Piece::Literal, text, 0, {}};
-}
-Piece sp(int count) {
-    return lit(QString(count, ' '));
-}
-Piece txt(const QString& name, int width = 0) {
-    return {Piece::Text, name, width, {}};
-}
-Piece num(const QString& name, const QString& mask) {
-    return {Piece::Number, name, 0, mask};
-}
-Piece dt(const QString& name) {
-    return {Piece::Date, name, 0, {}};
-}
-
-const QString kAmount = QStringLiteral("###,###,##0.00");
-
-// The lines the layouts share: the entry's references (A 24 to 30, C 43 to 49, B 23 to 26).
-QList<PrintedLine> referenceLines(int first, bool withRuralInvoice) {
-    QList<PrintedLine> lines{
-        {first, {lit("Nro entrada:"), txt("NRO_ENTRADA")}},
-        {first + 1, {lit("Aut desmate:"), txt("Cod_aut_desmate")}},
-        {first + 2, {lit("Guia       :"), txt("nfe.Nro_guia")}},
-        {first + 3, {lit("Selo       :"), txt("nfe.Nro_selo")}},
-    };
-    if (withRuralInvoice) {
-        lines << PrintedLine{first + 4,
-                             {lit("NF P.Rural :"), txt("NRO_NF_AVULSA"), lit(" -  "), dt("Dat_nf_avulsa")}}
-              << PrintedLine{first + 5,
-                             {sp(10), num("QTD_M3_AVULSA", "#,#0.0 m3"),
-                              num("VLR_NF_AVULSA", "##,###,##0.00")}}
-              << PrintedLine{first + 6, {lit("Nro Cota   :"), txt("Num_cota")}};
-    }
-    return lines;
-}
-
-QList<PrintedLine> observationLines(int first, int indent) {
-    QList<PrintedLine> lines;
-    for (int i = 0; i < 5; ++i)
-        lines << PrintedLine{first + i, {sp(indent), txt(QStringLiteral("nfe.Obs%1").arg(i + 1), 50)}};
-    return lines;
-}
-
-PrintedLayout layoutA() {
-    PrintedLayout l{QStringLiteral("Quintaro"), 69, {}};
-    l.lines = {
-        {2, {sp(84), txt("numero")}},
-        {9, {txt("natureza_a")}},
-        {12, {txt("Nom_produtor", 60), txt("CIC_PRODUTOR", 24), dt("nfe.Dat_nfe")}},
-        {14, {txt("End_produtor", 49), txt("End_produtor_bairro", 35), dt("DAT_ENTRADA")}},
-        {16, {txt("Nom_munic_produtor", 56), txt("Cod_uf_produtor"), sp(2), txt("INSC_EST_PRODUTOR")}},
-        {21,
-         {lit("Carvao vegetal  "), sp(17), lit("015 "), txt("icms_codigo"), sp(2), lit("m3 "),
-          num("nfe.Qtd_m3", "##0.00"), num("nfe.Vlr_m3", "#####,##0.00"),
-          num("valor_mercadoria", "######,##0.00"), lit("  "), txt("aliquota")}},
-        {22, {txt("DES_CLASSE")}},
-    };
-    l.lines << referenceLines(24, true);
-    l.lines << PrintedLine{31,
-                           {lit("Retencao Seguridade Social: "), num("seg_social", "0.00"), lit("%  "),
-                            sp(27), num("nfe.Vlr_inss", kAmount)},
-                           "pessoa_fisica"}
-            << PrintedLine{32, {lit("%Umidade   :"), num("PER_UMIDADE", "###,##0.00")}}
-            << PrintedLine{41,
-                           {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(51),
-                            num("nfe.Vlr_total", kAmount)}}
-            << PrintedLine{43, {sp(79), num("nfe.Vlr_total", kAmount)}}
-            << PrintedLine{46,
-                           {txt("NOM_MOTORISTA", 61), txt("NRO_PLACA", 10), txt("UF_MOTORISTA", 4),
-                            txt("CGCCPF_MOTORISTA")}}
-            << PrintedLine{48,
-                           {txt("END_MOTORISTA", 50), txt("NUN_MOTORISTA", 21), txt("UF_MOTORISTA", 4),
-                            txt("INC_EST_MOTORISTA", 12)}}
-            << PrintedLine{50,
-                           {num("nfe.Qtd_m3", "##0.00 m3 "), sp(5), txt("DES_CLASSE", 20), sp(36),
-                            num("QTD_KG_BRUTO", "##0.00 "), sp(4), num("QTD_KG_CARGA", "##0.00 ")}};
-    l.lines << observationLines(53, 10);
-    l.lines << PrintedLine{58, {sp(10), txt("legal1")}} << PrintedLine{59, {sp(10), txt("legal2")}}
-            << PrintedLine{61,
-                           {num("Moinha", "###,##0.00"), sp(1), num("Qtd_kg_m3", "###,##0.00"), sp(4),
-                            num("QTD_KG_CARGA", "##0.00 "), sp(5), lit("Kg")}}
-            << PrintedLine{63, {sp(30), num("VLR_NF_AVULSA", kAmount)}}
-            << PrintedLine{65, {num("VLR_ICMS_AVULSA", kAmount)}}
-            << PrintedLine{69, {dt("hoje"), sp(78), txt("numero")}};
-    return l;
-}
-
-PrintedLayout layoutB() {
-    PrintedLayout l{QStringLiteral("Montelavra"), 74, {}};
-    l.lines = {
-        {1, {sp(84), txt("numero")}},
-        {8, {txt("natureza_b")}},
-        {9, {lit(" ")}},
-        {11, {txt("Nom_produtor", 60), txt("CIC_PRODUTOR", 24), dt("nfe.Dat_nfe")}},
-        {13,
-         {txt("endereco_produtor", 49), txt("End_produtor_bairro", 21), txt("CEP_produtor", 14),
-          dt("DAT_ENTRADA")}},
-        {15, {txt("Nom_munic_produtor", 57), txt("Cod_uf_produtor"), sp(2), txt("INSC_EST_PRODUTOR")}},
-        {20,
-         {lit("Carvao vegetal  "), sp(20), txt("icms_codigo_b"), sp(2), lit("m3 "),
-          num("nfe.Qtd_m3", "##0.00"), num("nfe.Vlr_m3", "#####,##0.00"),
-          num("valor_mercadoria", "######,##0.00"), lit(" "), txt("aliquota_b")}},
-        {21, {txt("DES_CLASSE")}},
-    };
-    l.lines << referenceLines(23, false);
-    l.lines << PrintedLine{27,
-                           {lit("NF P. Rural:"), txt("NRO_NF_AVULSA"), lit(" -  "), dt("Dat_nf_avulsa"),
-                            num("QTD_M3_AVULSA", "#,##0.00 m3"), num("VLR_NF_AVULSA", kAmount)}}
-            << PrintedLine{28,
-                           {lit("Retencao Seguridade Social: "), num("seg_social", kAmount), lit("%  "),
-                            num("nfe.Vlr_inss", kAmount)},
-                           "pessoa_fisica"}
-            << PrintedLine{41,
-                           {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(51),
-                            num("nfe.Vlr_total", kAmount)}}
-            << PrintedLine{43, {sp(78), num("nfe.Vlr_total", kAmount)}}
-            << PrintedLine{46,
-                           {txt("NOM_MOTORISTA", 61), txt("NRO_PLACA", 10), txt("UF_MOTORISTA", 4),
-                            txt("CGCCPF_MOTORISTA")}}
-            << PrintedLine{48,
-                           {txt("endereco_motorista", 50), txt("NUN_MOTORISTA", 21), txt("UF_MOTORISTA", 4),
-                            txt("INC_EST_MOTORISTA", 12)}}
-            << PrintedLine{50,
-                           {num("nfe.Qtd_m3", "##0.00 m3"), sp(5), txt("DES_CLASSE", 20), sp(36),
-                            num("QTD_KG_BRUTO", "##0.00"), sp(2), num("QTD_KG_CARGA", "##0.00")}};
-    l.lines << observationLines(53, 5);
-    l.lines << PrintedLine{58, {sp(5), txt("legal1_b")}}
-            << PrintedLine{66,
-                           {num("Moinha", "###,##0.00"), sp(1), num("Qtd_kg_m3", "###,##0.00"), lit("m3"),
-                            sp(1), num("QTD_KG_CARGA", "##0.00"), sp(1), num("PER_UMIDADE", "###,##0.00")}}
-            << PrintedLine{68, {sp(30), num("VLR_NF_AVULSA", kAmount)}}
-            << PrintedLine{70, {num("VLR_ICMS_AVULSA", kAmount)}}
-            << PrintedLine{74, {dt("hoje"), sp(76), txt("numero")}};
-    return l;
-}
-
-PrintedLayout layoutC() {
-    PrintedLayout l{QStringLiteral("N.Varzena -Qui"), 68, {}};
-    l.lines = {
-        {2, {sp(85), txt("numero")}},
-        {8, {txt("natureza_c")}},
-        {11, {txt("Nom_produtor", 60), txt("CIC_PRODUTOR", 23), dt("nfe.Dat_nfe")}},
-        {13, {txt("End_produtor", 48), txt("End_produtor_bairro", 35), dt("DAT_ENTRADA")}},
-        {15, {txt("Nom_munic_produtor", 56), txt("Cod_uf_produtor"), sp(2), txt("INSC_EST_PRODUTOR")}},
-        {18,
-         {lit("Carvao vegetal  "), sp(16), lit("015 "), txt("icms_codigo"), sp(2), lit("m3 "),
-          num("nfe.Qtd_m3", "##0.00"), num("nfe.Vlr_m3", "#####,##0.00"),
-          num("valor_mercadoria", "######,##0.00"), lit("  "), txt("aliquota")}},
-        {19, {txt("DES_CLASSE")}},
-        {24,
-         {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(48),
-          num("nfe.Vlr_total", kAmount)}},
-        {26, {sp(76), num("nfe.Vlr_total", kAmount)}},
-        {29,
-         {txt("NOM_MOTORISTA", 60), txt("NRO_PLACA", 10), txt("UF_MOTORISTA", 6), txt("CGCCPF_MOTORISTA")}},
-        {30,
-         {txt("END_MOTORISTA", 47), txt("NUN_MOTORISTA", 25), txt("UF_MOTORISTA", 3),
-          txt("INC_EST_MOTORISTA", 12)}},
-        {32,
-         {num("nfe.Qtd_m3", "##0.00 m3 "), sp(5), txt("DES_CLASSE", 20), sp(35),
-          num("QTD_KG_BRUTO", "##0.00 "), sp(4), num("QTD_KG_CARGA", "##0.00 ")}},
-    };
-    l.lines << observationLines(35, 10);
-    l.lines << PrintedLine{40, {sp(10), txt("legal1")}} << PrintedLine{41, {sp(10), txt("legal2")}};
-    l.lines << referenceLines(43, true);
-    l.lines << PrintedLine{50,
-                           {lit("Retencao Seguridade Social: "), num("seg_social", "0.00"), lit("%  "), sp(2),
-                            num("nfe.Vlr_inss", kAmount)},
-                           "pessoa_fisica"}
-            << PrintedLine{51, {lit("%Umidade   :"), num("PER_UMIDADE", "###,##0.00")}}
-            << PrintedLine{52,
-                           {lit("Moinha:"), num("Moinha", "###,##0.00"), sp(1), lit("Densidade: "),
-                            num("Qtd_kg_m3", "###,##0.00"), lit(" M3 "), sp(2), lit("P. Liq.(Kg):"),
-                            num("QTD_KG_CARGA", "##0.00 "), sp(1), lit("Kg")}}
-            << PrintedLine{53, {lit("Vr. NF Avulsa:"), num("VLR_NF_AVULSA", kAmount)}}
-            << PrintedLine{55, {lit("ICMS NF Avulsa:"), num("VLR_ICMS_AVULSA", kAmount)}};
-    return l;
-}
 
 // A value as printed text: numbers in their plain decimal text, dates dd/mm/yyyy.
 QString valueText(const QVariant& v) {
@@ -227,6 +48,190 @@ QString houseNumber(const QVariant& v) {
     return text == QLatin1String("0") ? QStringLiteral("S/N") : text;
 }
 
+using Piece = common::FieldDef<QVariantMap>;
+using PrintedLine = common::PrintedLine<QVariantMap>;
+
+// Values are read by their lower-case names.
+Piece lit(const QString& text) {
+    return common::literal<QVariantMap>(text);
+}
+Piece sp(int count) {
+    return common::blanks<QVariantMap>(count);
+}
+Piece txt(const QString& name, int width = 0) {
+    return common::padded<QVariantMap>(
+        [key = name.toLower()](const QVariantMap& v) { return QVariant(valueText(v.value(key))); }, width);
+}
+Piece num(const QString& name, const QString& mask) {
+    return common::masked<QVariantMap>(
+        mask, [key = name.toLower()](const QVariantMap& v) { return QVariant(v.value(key).toDouble()); });
+}
+Piece dt(const QString& name) {
+    return common::verbatim<QVariantMap>(
+        [key = name.toLower()](const QVariantMap& v) { return QVariant(dateText(v.value(key))); }, 10);
+}
+// onlyIf names a value that must be true for the line to be printed.
+PrintedLine line(int number, common::RecordLayout<QVariantMap> pieces, const QString& onlyIf = {}) {
+    std::function<bool(const QVariantMap&)> condition;
+    if (!onlyIf.isEmpty())
+        condition = [key = onlyIf.toLower()](const QVariantMap& v) { return v.value(key).toBool(); };
+    return common::printedLine<QVariantMap>(number, std::move(pieces), std::move(condition));
+}
+
+const QString kAmount = QStringLiteral("###,###,##0.00");
+
+// The lines the layouts share: the entry's references (A 24 to 30, C 43 to 49, B 23 to 26).
+QList<PrintedLine> referenceLines(int first, bool withRuralInvoice) {
+    QList<PrintedLine> lines{
+        line(first, {lit("Nro entrada:"), txt("NRO_ENTRADA")}),
+        line(first + 1, {lit("Aut desmate:"), txt("Cod_aut_desmate")}),
+        line(first + 2, {lit("Guia       :"), txt("nfe.Nro_guia")}),
+        line(first + 3, {lit("Selo       :"), txt("nfe.Nro_selo")}),
+    };
+    if (withRuralInvoice) {
+        lines << line(first + 4,
+                      {lit("NF P.Rural :"), txt("NRO_NF_AVULSA"), lit(" -  "), dt("Dat_nf_avulsa")})
+              << line(first + 5,
+                      {sp(10), num("QTD_M3_AVULSA", "#,#0.0 m3"), num("VLR_NF_AVULSA", "##,###,##0.00")})
+              << line(first + 6, {lit("Nro Cota   :"), txt("Num_cota")});
+    }
+    return lines;
+}
+
+QList<PrintedLine> observationLines(int first, int indent) {
+    QList<PrintedLine> lines;
+    for (int i = 0; i < 5; ++i)
+        lines << line(first + i, {sp(indent), txt(QStringLiteral("nfe.Obs%1").arg(i + 1), 50)});
+    return lines;
+}
+
+// The producer's block and the goods of the Quintaro and N.Varzena forms: the latter prints a line
+// higher and a column narrower.
+QList<PrintedLine> producerLines(int first, int taxpayerWidth, int addressWidth) {
+    return {
+        line(first, {txt("Nom_produtor", 60), txt("CIC_PRODUTOR", taxpayerWidth), dt("nfe.Dat_nfe")}),
+        line(first + 2,
+             {txt("End_produtor", addressWidth), txt("End_produtor_bairro", 35), dt("DAT_ENTRADA")}),
+        line(first + 4,
+             {txt("Nom_munic_produtor", 56), txt("Cod_uf_produtor"), sp(2), txt("INSC_EST_PRODUTOR")}),
+    };
+}
+
+QList<PrintedLine> goodsLines(int first, int blank) {
+    return {
+        line(first, {lit("Carvao vegetal  "), sp(blank), lit("015 "), txt("icms_codigo"), sp(2), lit("m3 "),
+                     num("nfe.Qtd_m3", "##0.00"), num("nfe.Vlr_m3", "#####,##0.00"),
+                     num("valor_mercadoria", "######,##0.00"), lit("  "), txt("aliquota")}),
+        line(first + 1, {txt("DES_CLASSE")}),
+    };
+}
+
+// The taxes, the total and the transporter of the Quintaro and Montelavra forms.
+QList<PrintedLine> totalAndTransporterLines(int totalIndent, const QString& driverAddress) {
+    return {
+        line(41, {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(51),
+                  num("nfe.Vlr_total", kAmount)}),
+        line(43, {sp(totalIndent), num("nfe.Vlr_total", kAmount)}),
+        line(46, {txt("NOM_MOTORISTA", 61), txt("NRO_PLACA", 10), txt("UF_MOTORISTA", 4),
+                  txt("CGCCPF_MOTORISTA")}),
+        line(48, {txt(driverAddress, 50), txt("NUN_MOTORISTA", 21), txt("UF_MOTORISTA", 4),
+                  txt("INC_EST_MOTORISTA", 12)}),
+    };
+}
+
+PrintedLayout layoutA() {
+    PrintedLayout l{QStringLiteral("Quintaro"), {69}};
+    l.form.lines = {
+        line(2, {sp(84), txt("numero")}),
+        line(9, {txt("natureza_a")}),
+    };
+    l.form.lines << producerLines(12, 24, 49) << goodsLines(21, 17);
+    l.form.lines << referenceLines(24, true);
+    l.form.lines << line(31,
+                         {lit("Retencao Seguridade Social: "), num("seg_social", "0.00"), lit("%  "), sp(27),
+                          num("nfe.Vlr_inss", kAmount)},
+                         "pessoa_fisica")
+                 << line(32, {lit("%Umidade   :"), num("PER_UMIDADE", "###,##0.00")})
+                 << totalAndTransporterLines(79, "END_MOTORISTA")
+                 << line(50, {num("nfe.Qtd_m3", "##0.00 m3 "), sp(5), txt("DES_CLASSE", 20), sp(36),
+                              num("QTD_KG_BRUTO", "##0.00 "), sp(4), num("QTD_KG_CARGA", "##0.00 ")});
+    l.form.lines << observationLines(53, 10);
+    l.form.lines << line(58, {sp(10), txt("legal1")}) << line(59, {sp(10), txt("legal2")})
+                 << line(61, {num("Moinha", "###,##0.00"), sp(1), num("Qtd_kg_m3", "###,##0.00"), sp(4),
+                              num("QTD_KG_CARGA", "##0.00 "), sp(5), lit("Kg")})
+                 << line(63, {sp(30), num("VLR_NF_AVULSA", kAmount)})
+                 << line(65, {num("VLR_ICMS_AVULSA", kAmount)})
+                 << line(69, {dt("hoje"), sp(78), txt("numero")});
+    return l;
+}
+
+PrintedLayout layoutB() {
+    PrintedLayout l{QStringLiteral("Montelavra"), {74}};
+    l.form.lines = {
+        line(1, {sp(84), txt("numero")}),
+        line(8, {txt("natureza_b")}),
+        line(9, {lit(" ")}),
+        line(11, {txt("Nom_produtor", 60), txt("CIC_PRODUTOR", 24), dt("nfe.Dat_nfe")}),
+        line(13, {txt("endereco_produtor", 49), txt("End_produtor_bairro", 21), txt("CEP_produtor", 14),
+                  dt("DAT_ENTRADA")}),
+        line(15, {txt("Nom_munic_produtor", 57), txt("Cod_uf_produtor"), sp(2), txt("INSC_EST_PRODUTOR")}),
+        line(20, {lit("Carvao vegetal  "), sp(20), txt("icms_codigo_b"), sp(2), lit("m3 "),
+                  num("nfe.Qtd_m3", "##0.00"), num("nfe.Vlr_m3", "#####,##0.00"),
+                  num("valor_mercadoria", "######,##0.00"), lit(" "), txt("aliquota_b")}),
+        line(21, {txt("DES_CLASSE")}),
+    };
+    l.form.lines << referenceLines(23, false);
+    l.form.lines << line(27, {lit("NF P. Rural:"), txt("NRO_NF_AVULSA"), lit(" -  "), dt("Dat_nf_avulsa"),
+                              num("QTD_M3_AVULSA", "#,##0.00 m3"), num("VLR_NF_AVULSA", kAmount)})
+                 << line(28,
+                         {lit("Retencao Seguridade Social: "), num("seg_social", kAmount), lit("%  "),
+                          num("nfe.Vlr_inss", kAmount)},
+                         "pessoa_fisica")
+                 << totalAndTransporterLines(78, "endereco_motorista")
+                 << line(50, {num("nfe.Qtd_m3", "##0.00 m3"), sp(5), txt("DES_CLASSE", 20), sp(36),
+                              num("QTD_KG_BRUTO", "##0.00"), sp(2), num("QTD_KG_CARGA", "##0.00")});
+    l.form.lines << observationLines(53, 5);
+    l.form.lines << line(58, {sp(5), txt("legal1_b")})
+                 << line(66, {num("Moinha", "###,##0.00"), sp(1), num("Qtd_kg_m3", "###,##0.00"), lit("m3"),
+                              sp(1), num("QTD_KG_CARGA", "##0.00"), sp(1), num("PER_UMIDADE", "###,##0.00")})
+                 << line(68, {sp(30), num("VLR_NF_AVULSA", kAmount)})
+                 << line(70, {num("VLR_ICMS_AVULSA", kAmount)})
+                 << line(74, {dt("hoje"), sp(76), txt("numero")});
+    return l;
+}
+
+PrintedLayout layoutC() {
+    PrintedLayout l{QStringLiteral("N.Varzena -Qui"), {68}};
+    l.form.lines = {
+        line(2, {sp(85), txt("numero")}),
+        line(8, {txt("natureza_c")}),
+        line(24, {num("nfe.Vr_base_iocms", kAmount), num("nfe.Vlr_icms", kAmount), sp(48),
+                  num("nfe.Vlr_total", kAmount)}),
+        line(26, {sp(76), num("nfe.Vlr_total", kAmount)}),
+        line(29, {txt("NOM_MOTORISTA", 60), txt("NRO_PLACA", 10), txt("UF_MOTORISTA", 6),
+                  txt("CGCCPF_MOTORISTA")}),
+        line(30, {txt("END_MOTORISTA", 47), txt("NUN_MOTORISTA", 25), txt("UF_MOTORISTA", 3),
+                  txt("INC_EST_MOTORISTA", 12)}),
+        line(32, {num("nfe.Qtd_m3", "##0.00 m3 "), sp(5), txt("DES_CLASSE", 20), sp(35),
+                  num("QTD_KG_BRUTO", "##0.00 "), sp(4), num("QTD_KG_CARGA", "##0.00 ")}),
+    };
+    l.form.lines << producerLines(11, 23, 48) << goodsLines(18, 16);
+    l.form.lines << observationLines(35, 10);
+    l.form.lines << line(40, {sp(10), txt("legal1")}) << line(41, {sp(10), txt("legal2")});
+    l.form.lines << referenceLines(43, true);
+    l.form.lines << line(50,
+                         {lit("Retencao Seguridade Social: "), num("seg_social", "0.00"), lit("%  "), sp(2),
+                          num("nfe.Vlr_inss", kAmount)},
+                         "pessoa_fisica")
+                 << line(51, {lit("%Umidade   :"), num("PER_UMIDADE", "###,##0.00")})
+                 << line(52, {lit("Moinha:"), num("Moinha", "###,##0.00"), sp(1), lit("Densidade: "),
+                              num("Qtd_kg_m3", "###,##0.00"), lit(" M3 "), sp(2), lit("P. Liq.(Kg):"),
+                              num("QTD_KG_CARGA", "##0.00 "), sp(1), lit("Kg")})
+                 << line(53, {lit("Vr. NF Avulsa:"), num("VLR_NF_AVULSA", kAmount)})
+                 << line(55, {lit("ICMS NF Avulsa:"), num("VLR_ICMS_AVULSA", kAmount)});
+    return l;
+}
+
 } // namespace
 
 const PrintedLayout* printedLayout(const QString& invoiceModel) {
@@ -237,31 +242,7 @@ const PrintedLayout* printedLayout(const QString& invoiceModel) {
 }
 
 QStringList writeLayout(const PrintedLayout& layout, const QVariantMap& values) {
-    const QVariantMap byName = lowerKeys(values);
-    const auto value = [&byName](const QString& name) { return byName.value(name.toLower()); };
-    QStringList lines(layout.lineCount);
-    for (const PrintedLine& line : layout.lines) {
-        if (!line.onlyIf.isEmpty() && !value(line.onlyIf).toBool()) continue;
-        QString text;
-        for (const Piece& p : line.pieces) {
-            switch (p.kind) {
-            case Piece::Literal:
-                text += p.content;
-                break;
-            case Piece::Text:
-                text += common::CompletaBrancos(valueText(value(p.content)), p.width);
-                break;
-            case Piece::Number:
-                text += common::FormataAlinhado(p.mask, value(p.content).toDouble());
-                break;
-            case Piece::Date:
-                text += dateText(value(p.content));
-                break;
-            }
-        }
-        lines[line.number - 1] = text;
-    }
-    return lines;
+    return common::writeLines(layout.form, lowerKeys(values));
 }
 
 QVariantMap layoutValues(const PrintInputs& in) {

@@ -1,7 +1,9 @@
 #pragma once
 // The entry invoice printed on the company's pre-printed form: three layouts, each declared line by line
-// as a table of pieces (fixed texts, padded texts, numbers through display masks, dates, blanks) and
-// written by one generic writer.
+// as a table of fields (fixed texts, padded texts, numbers through display masks, dates, blanks) and
+// written by the one record writer.
+#include "common/record.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -15,32 +17,10 @@ class TDm;
 
 namespace brasalis::invoicing {
 
-// One piece of a printed line.
-struct Piece {
-    enum Kind {
-        Literal, // the text as given
-        Text,    // a value's text padded with blanks to width (never cut); width 0: as it is
-        Number,  // a value through the display mask, right-aligned in the mask's length
-        Date,    // a value dd/mm/yyyy (empty when there is none)
-    };
-    Kind kind = Literal;
-    QString content{}; // the literal text, or the value's name
-    int width = 0;
-    QString mask{};
-};
-
-// A line of a layout; onlyIf names a value that must be true for the line to be printed (else it is
-// empty).
-struct PrintedLine {
-    int number = 0;
-    QList<Piece> pieces{};
-    QString onlyIf{};
-};
-
+// A layout of the form: its lines read the values by their lower-case names.
 struct PrintedLayout {
     QString model{}; // Modelo_NF
-    int lineCount = 0;
-    QList<PrintedLine> lines{}; // lines not listed are empty
+    common::PrintedLayout<QVariantMap> form{};
 };
 
 // The layouts by invoice model: "Quintaro" (A), "Montelavra" (B) and "N.Varzena -Qui" (C); nullptr for

@@ -6,42 +6,6 @@
 
 namespace brasalis::nfe {
 
-QString PadText(const QString& s, int n) {
-    return s.size() >= n ? s.left(n) : s + QString(n - s.size(), QLatin1Char(' '));
-}
-
-QString PadZeroLeft(const QString& s, int n) {
-    return s.size() >= n ? s.left(n) : QString(n - s.size(), QLatin1Char('0')) + s;
-}
-
-QString PadZeroRight(const QString& s, int n) {
-    return s.size() >= n ? s.left(n) : s + QString(n - s.size(), QLatin1Char('0'));
-}
-
-QString FixedDecimal(double x, int a, int b) {
-    if (x == 0.0) return QString(a + b, QLatin1Char('0'));
-    const common::DecimalDigits d =
-        common::roundToDecimals(common::decimalDigits(x), 5, common::Rounding::HalfAwayFromZero);
-    QString integer, decimals;
-    if (d.exponent > 0) {
-        integer = d.digits.left(d.exponent);
-        integer += QString(std::max<qsizetype>(0, d.exponent - d.digits.size()), QLatin1Char('0'));
-        decimals = d.digits.mid(d.exponent);
-    } else {
-        integer = QStringLiteral("0");
-        decimals = QString(-d.exponent, QLatin1Char('0')) + d.digits;
-    }
-    if (d.isZero()) integer = QStringLiteral("0"), decimals.clear();
-    if (d.negative && !d.isZero()) integer.prepend(QLatin1Char('-'));
-    return PadZeroLeft(integer, a) + PadZeroRight(decimals.left(b), b);
-}
-
-QString RecordDate(const QDate& date) {
-    // A year of more than four digits would lengthen the record.
-    const bool fits = date.isValid() && date.year() >= 1 && date.year() <= 9999;
-    return fits ? date.toString(QStringLiteral("ddMMyyyy")) : QString(8, QLatin1Char('0'));
-}
-
 QString FoldAccents(const QString& s) {
     static const QHash<QChar, QChar> table = [] {
         QHash<QChar, QChar> t;

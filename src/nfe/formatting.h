@@ -1,24 +1,19 @@
 #pragma once
 // The formatting primitives every field of the interchange records goes through, and the texts derived
 // from an invoice (key, nature, observations).
+#include "common/record.h"
+
 #include <QDate>
 #include <QString>
 
 namespace brasalis::nfe {
 
-// Cut to the first n characters, or padded to n: with spaces on the right, zeros on the left, zeros on
-// the right.
-QString PadText(const QString& s, int n);
-QString PadZeroLeft(const QString& s, int n);
-QString PadZeroRight(const QString& s, int n);
-
-// a+b digits without separator: the value rounded at the fifth decimal, its integer part padded (or cut,
-// keeping the leftmost digits) to a digits, its decimals cut, not rounded, to b digits. A minus sign stays
-// inside the integer part.
-QString FixedDecimal(double x, int a, int b);
-
-// "ddmmyyyy"; an invalid date, or one whose year is not of four digits, gives eight zeros.
-QString RecordDate(const QDate& date);
+// The padding and number primitives of every record field.
+using common::FixedDecimal;
+using common::PadText;
+using common::PadZeroLeft;
+using common::PadZeroRight;
+using common::RecordDate;
 
 // Accented letters (and "&", "§", "º", "ª") replaced one for one by plain ones.
 QString FoldAccents(const QString& s);

@@ -2,7 +2,7 @@
 
 #include "common/displaymask.h"
 #include "common/error.h"
-#include "common/textencoding.h"
+#include "common/record.h"
 #include "data/database.h"
 #include "data/outputfile.h"
 #include "nfe/backoffice.h"
@@ -115,9 +115,7 @@ class FileSet {
     void begin(size_t file) { m_files[file] = &m_set.add(kPrefixes[file] + m_key); }
 
     void write(size_t file, const QString& record) {
-        QByteArray bytes = common::encodeText(record, common::TextEncoding::Cp1252);
-        bytes.append("\r\n", 2);
-        m_files[file]->write(bytes);
+        m_files[file]->write(common::recordBytes({record}, common::TextEncoding::Cp1252));
         m_files[file]->check();
     }
 
