@@ -1,0 +1,92 @@
+#include "platform/printchooser.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brasalis::platform {
+
+QStringList systemPrintQueues() {
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    if (names.removeAll(preferred) > 0) names.prepend(preferred);
+    return names;
+}
+
+QtPrintChooser::QtPrintChooser(Dialogs& dialogs, const CurrentPrinter& current, QueueList queues)
+    : m_dialogs(dialogs), m_current(current), m_queues(std::move(queues)) {}
+
+std::optional<PrintTarget> QtPrintChooser::askPdfFile() {
+    const QString path = m_dialogs.saveFileName(kPrintToPdf, kPdfFilter, QStringLiteral("documento.pdf"));
+    if (path.isEmpty()) return std::nullopt;
+    return PrintTarget{PrintTarget::Kind::PdfFile, path};
+}
+
+std::optional<PrintTarget> QtPrintChooser::choose(bool rawForm, QWidget* parent) {
+    const QStringList queues = m_queues();
+    if (queues.isEmpty() && !rawForm) {
+        if (!m_dialogs.question(kNoPrinterOfferPdf)) return std::nullopt;
+        return askPdfFile();
+    }
+
+    QDialog dialog(parent ? parent : QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("PrintDestinationDialog"));
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    auto* layout = new QVBoxLayout(&dialog);
+    if (queues.isEmpty()) {
+        auto* note = new QLabel(kNoPrinterRawNote, &dialog);
+        note->setObjectName(QStringLiteral("SemImpressora"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+    layout->addWidget(new QLabel(rawForm
+                                     ? QStringLiteral("Impressora (ou caminho do dispositivo ou arquivo):")
+                                     : QStringLiteral("Impressora:"),
+                                 &dialog));
+    auto* box = new QComboBox(&dialog);
+    box->setObjectName(QStringLiteral("Impressora"));
+    box->setEditable(rawForm);
+    box->setMinimumWidth(360);
+    box->addItems(queues);
+    box->addItem(kPrintToPdf);
+    // The printer chosen for the run comes first to hand; else the system's default, listed first.
+    const int chosen = m_current.hasChoice() ? queues.indexOf(m_current.printerName()) : -1;
+    box->setCurrentIndex(chosen >= 0 ? chosen : 0);
+    layout->addWidget(box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    box->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+
+    const QString text = box->currentText().trimmed();
+    if (text == kPrintToPdf) return askPdfFile();
+    if (rawForm && text.startsWith(QLatin1Char('/'))) return PrintTarget{PrintTarget::Kind::Path, text};
+    return PrintTarget{PrintTarget::Kind::Queue, text};
+}
+
+ChoosingTextPrinter::ChoosingTextPrinter(PrintChooser& chooser, const CurrentPrinter& current)
+    : m_chooser(chooser), m_current(current) {}
+
+void ChoosingTextPrinter::print(const QStringList& lines, const QString& font, int pointSize) {
+    printSections({TextSection{lines, pointSize}}, font);
+}
+
+void ChoosingTextPrinter::printSections(const QList<TextSection>& sections, const QString& font) {
+    const std::optional<PrintTarget> target = m_chooser.choose(false, QApplication::activeWindow());
+    if (!target) throw PrintCancelled();
+    if (target->kind == PrintTarget::Kind::PdfFile)
+        PdfTextPrinter(target->name).printSections(sections, font);
+    else
+        QtTextPrinter(m_current, target->name).printSections(sections, font);
+}
+
+} // namespace brasalis::platform
