@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,6 +65,11 @@ std::optional<PrintTarget> QtPrintChooser::choose(bool rawForm, QWidget* parent)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    if (rawForm) {
+        // Enter takes the entry as it stands, typed or not: the box's completion would keep the key.
+        box->setInsertPolicy(QComboBox::NoInsert);
+        QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, &dialog, &QDialog::accept);
+    }
     box->setFocus();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
 
