@@ -149,15 +149,16 @@ TEST_P(PrintJobsDesktop, PrintsWhereChosenAndReadsBack) {
         job().drive(*this); // the harness ends the program left running
     });
     QString text;
-    int pages = 0;
+    int pages = 0; // -1: a raw job has none
     if (road() == Road::Queue) {
         const std::optional<test::PrintedJob> printed = test::waitForPrintedJob();
         ASSERT_TRUE(printed);
         if (job().raw) {
-            // The form's own bytes, its 77 lines whole, no page of the server's making.
+            // The form's own bytes, its 77 lines whole: no document with pages.
             text = QString::fromLatin1(printed->bytes);
             EXPECT_EQ(printed->bytes.count("\r\n"), 77);
-            pages = printed->pages == 0 ? 1 : -1;
+            EXPECT_EQ(printed->pages, 0);
+            pages = -1;
         } else {
             text = printed->text;
             pages = printed->pages;
@@ -171,7 +172,7 @@ TEST_P(PrintJobsDesktop, PrintsWhereChosenAndReadsBack) {
     const QString printed = words(text);
     for (const QString& t : std::as_const(expected))
         EXPECT_TRUE(printed.contains(words(t))) << t.toStdString() << "\nin: " << printed.toStdString();
-    EXPECT_EQ(pages, job().pages);
+    if (pages >= 0) EXPECT_EQ(pages, job().pages);
 }
 
 // A sale typed in the demo's first company.
