@@ -42,6 +42,10 @@ struct Job {
 void PrintTo(const Job& job, std::ostream* os) {
     *os << job.name;
 }
+void PrintTo(Road road, std::ostream* os) {
+    static const char* const names[] = {"queue", "PDF file", "no printer"};
+    *os << names[int(road)];
+}
 
 // Words in order, whatever the spacing the PDF's text comes back with.
 QString words(const QString& text) {
