@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -135,9 +136,11 @@ class PrintJobsDesktop : public ::testing::TestWithParam<std::tuple<Job, Road>> 
   protected:
     void SetUp() override {
         if (road() == Road::NoPrinter) {
-            // A server that is not there: the system knows no printer (each test runs in a process of its
-            // own).
+            // A server that is not there: the system knows no printer. The print system keeps the
+            // server it first asked, so this holds in a process of its own (as ctest runs each case).
             qputenv("CUPS_SERVER", dir.filePath(QStringLiteral("sem-servidor.sock")).toLocal8Bit());
+            if (!QPrinterInfo::availablePrinterNames().isEmpty())
+                GTEST_SKIP() << "this process's print system still answers from the server it asked first";
         } else {
             BRASALIS_SKIP_WITHOUT_PRINT_SERVER();
             ASSERT_TRUE(test::clearPrintedJobs());
@@ -145,6 +148,17 @@ class PrintJobsDesktop : public ::testing::TestWithParam<std::tuple<Job, Road>> 
         if (job().prepare) job().prepare(*this);
         desktop = std::make_unique<Desktop>(dir.path());
     }
+    void TearDown() override {
+        if (road() != Road::NoPrinter) return;
+        if (m_hadServer)
+            qputenv("CUPS_SERVER", m_server);
+        else
+            qunsetenv("CUPS_SERVER");
+    }
+
+  private:
+    bool m_hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
+    QByteArray m_server = qgetenv("CUPS_SERVER");
 };
 
 TEST_P(PrintJobsDesktop, PrintsWhereChosenAndReadsBack) {
