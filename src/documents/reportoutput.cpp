@@ -25,9 +25,9 @@ ReportOutput ReportOutput::standard(shell::AppContext& context) {
         shell::execModal(*preview);
         delete preview.data();
     };
-    output.print = [&current](const QList<reports::Page>& pages) {
+    output.print = [&current, &dialogs](const QList<reports::Page>& pages) {
         QPrinter printer(QPrinter::HighResolution);
-        current.apply(printer);
+        if (!current.setUpJob(printer, dialogs, QStringLiteral("Brasalis"))) return;
         reports::printPages(pages, printer);
     };
     return output;

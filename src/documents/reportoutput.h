@@ -12,8 +12,9 @@ namespace brasalis::documents {
 struct ReportOutput {
     // Shows the pages in a preview modal over parent and returns once it is closed.
     std::function<void(const QList<reports::Page>& pages, const QString& title, QWidget* parent)> preview;
-    // Prints the pages on the printer chosen for the run (else the system's default); throws
-    // common::Error with the message to show when it cannot.
+    // Prints the pages on the printer chosen for the run (else the system's default), or to a PDF file
+    // it asks for (chosen for the run, or no printer at all); throws common::Error with the message to
+    // show when it cannot.
     std::function<void(const QList<reports::Page>& pages)> print;
 
     static ReportOutput standard(shell::AppContext& context);
