@@ -23,7 +23,7 @@ QtPrintChooser::QtPrintChooser(Dialogs& dialogs, const CurrentPrinter& current, 
     : m_dialogs(dialogs), m_current(current), m_queues(std::move(queues)) {}
 
 std::optional<PrintTarget> QtPrintChooser::askPdfFile() {
-    const QString path = m_dialogs.saveFileName(kPrintToPdf, kPdfFilter, QStringLiteral("documento.pdf"));
+    const QString path = CurrentPrinter::askPdfFile(m_dialogs, QStringLiteral("documento"));
     if (path.isEmpty()) return std::nullopt;
     return PrintTarget{PrintTarget::Kind::PdfFile, path};
 }
@@ -55,8 +55,9 @@ std::optional<PrintTarget> QtPrintChooser::choose(bool rawForm, QWidget* parent)
     box->setMinimumWidth(360);
     box->addItems(queues);
     box->addItem(kPrintToPdf);
-    // The printer chosen for the run comes first to hand; else the system's default, listed first.
-    const int chosen = m_current.hasChoice() ? queues.indexOf(m_current.printerName()) : -1;
+    // The run's choice comes first to hand (a queue, or the PDF file); else the system's default,
+    // listed first.
+    const int chosen = m_current.toPdfFile() ? box->count() - 1 : queues.indexOf(m_current.printerName());
     box->setCurrentIndex(chosen >= 0 ? chosen : 0);
     layout->addWidget(box);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -15,8 +15,7 @@ class QWidget;
 
 namespace brasalis::platform {
 
-inline const QString kPrintToPdf = QStringLiteral("Imprimir para arquivo (PDF)");
-inline const QString kPdfFilter = QStringLiteral("Arquivos PDF (*.pdf)");
+inline const QString kPrintToPdf = CurrentPrinter::pdfFileEntry();
 // Said before the PDF file is offered to a job with nowhere else to go.
 inline const QString kNoPrinterOfferPdf = QStringLiteral(
     "Nenhuma impressora disponível para imprimir. Deseja gravar o documento em um arquivo PDF?");
@@ -42,8 +41,8 @@ class PrintChooser {
     virtual std::optional<PrintTarget> choose(bool rawForm, QWidget* parent) = 0;
 };
 
-// A dialog listing the queues (the run's chosen printer preselected, else the system's default) and
-// "Imprimir para arquivo (PDF)", whose file is asked through the dialogs seam. Without any queue, a
+// A dialog listing the queues and "Imprimir para arquivo (PDF)" (the run's choice preselected, else
+// the system's default), whose file is asked through the dialogs seam. Without any queue, a
 // text job asks at once whether to write the PDF file instead.
 class QtPrintChooser : public PrintChooser {
   public:

@@ -117,21 +117,22 @@ TEST(PrintChooser, DialogOffersQueuesThePdfFileAndForRawFormsAPath) {
     EXPECT_EQ(dialogs.texts(), QStringList()) << "with queues nothing is asked before the dialog";
 }
 
-// The printer chosen for the run with "Selecionar impressora" is the one preselected.
-TEST(PrintChooser, TheRunsChosenPrinterIsPreselected) {
-    BRASALIS_SKIP_WITHOUT_PRINT_SERVER();
-    QPrinter printer;
-    printer.setPrinterName(test::printQueue());
-    platform::CurrentPrinter current;
-    current.choose(printer);
+// The choice made with "Selecionar impressora" is the entry preselected: a queue or the PDF file.
+TEST(PrintChooser, TheRunsChoiceIsPreselected) {
     test::FakeDialogs dialogs;
-    platform::QtPrintChooser chooser(dialogs, current, [] {
-        return QStringList{"MATRICIAL", test::printQueue()};
-    });
-    DialogAnswer answer;
-    EXPECT_EQ(chooseWithDialog(chooser, false, answer),
-              (PrintTarget{PrintTarget::Kind::Queue, test::printQueue()}));
-    EXPECT_EQ(answer.shown, test::printQueue());
+    platform::CurrentPrinter current;
+    platform::QtPrintChooser chooser(dialogs, current, [] { return QStringList{"MATRICIAL", "LASER"}; });
+    current.choosePrinter("LASER");
+    DialogAnswer queue;
+    EXPECT_EQ(chooseWithDialog(chooser, false, queue), (PrintTarget{PrintTarget::Kind::Queue, "LASER"}));
+    EXPECT_EQ(queue.shown, "LASER");
+
+    current.choosePdfFile();
+    dialogs.fileChoices.enqueue("/tmp/recibo");
+    DialogAnswer pdf;
+    EXPECT_EQ(chooseWithDialog(chooser, true, pdf),
+              (PrintTarget{PrintTarget::Kind::PdfFile, "/tmp/recibo.pdf"}));
+    EXPECT_EQ(pdf.shown, platform::kPrintToPdf);
 }
 
 TEST(ChoosingTextPrinter, PrintsWhereTheChooserSaysAndStopsSilentlyWhenGivenUp) {

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace brasalis::test {
@@ -131,6 +132,39 @@ std::optional<PrintedJob> waitForPrintedJob(int timeoutMs) {
     if (!jobs) return std::nullopt;
     EXPECT_EQ(jobs->size(), 1) << "more than one job printed";
     return jobs->last();
+}
+
+namespace {
+
+// libcups keeps the server it read from CUPS_SERVER; forgetting it makes the next call read it again.
+void forgetCupsServer() {
+    void* cups = dlopen("libcups.so.2", RTLD_LAZY);
+    if (!cups) {
+        ADD_FAILURE() << "libcups.so.2 not found: " << dlerror();
+        return;
+    }
+    using SetServer = void (*)(const char*);
+    if (auto setServer = reinterpret_cast<SetServer>(dlsym(cups, "cupsSetServer")))
+        setServer(nullptr);
+    else
+        ADD_FAILURE() << "cupsSetServer not found in libcups";
+}
+
+} // namespace
+
+NoPrinters::NoPrinters()
+    : m_server(qgetenv("CUPS_SERVER")), m_hadServer(qEnvironmentVariableIsSet("CUPS_SERVER")) {
+    qputenv("CUPS_SERVER",
+            QDir::temp().filePath(QStringLiteral("brasalis-no-print-server.sock")).toLocal8Bit());
+    forgetCupsServer();
+}
+
+NoPrinters::~NoPrinters() {
+    if (m_hadServer)
+        qputenv("CUPS_SERVER", m_server);
+    else
+        qunsetenv("CUPS_SERVER");
+    forgetCupsServer();
 }
 
 QString pdfText(const QString& path) {

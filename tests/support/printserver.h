@@ -40,6 +40,20 @@ std::optional<QList<PrintedJob>> waitForPrintedJobs(int count, int timeoutMs = 2
 // The one job printed since the last clear.
 std::optional<PrintedJob> waitForPrintedJob(int timeoutMs = 20000);
 
+// For its life CUPS knows no printer at all (its server out of reach), as on a machine without
+// printers. Made on the thread that prints (the program's main thread), before it prints.
+class NoPrinters {
+  public:
+    NoPrinters();
+    ~NoPrinters();
+    NoPrinters(const NoPrinters&) = delete;
+    NoPrinters& operator=(const NoPrinters&) = delete;
+
+  private:
+    QByteArray m_server;
+    bool m_hadServer = false;
+};
+
 // A PDF's text and page count, as read back from a printed job; for PDF files written by other roads too.
 QString pdfText(const QString& path);
 int pdfPageCount(const QString& path);
