@@ -22,20 +22,24 @@ QStringList systemPrintQueues() {
 QtPrintChooser::QtPrintChooser(Dialogs& dialogs, const CurrentPrinter& current, QueueList queues)
     : m_dialogs(dialogs), m_current(current), m_queues(std::move(queues)) {}
 
-std::optional<PrintTarget> QtPrintChooser::askPdfFile() {
-    const QString path = CurrentPrinter::askPdfFile(m_dialogs, QStringLiteral("documento"));
+std::optional<PrintTarget> QtPrintChooser::askPdfFile(QWidget* parent) {
+    // The file is offered under the name of the window that prints.
+    const QString title = parent ? parent->window()->windowTitle().trimmed() : QString();
+    const QString path =
+        CurrentPrinter::askPdfFile(m_dialogs, title.isEmpty() ? QStringLiteral("documento") : title);
     if (path.isEmpty()) return std::nullopt;
     return PrintTarget{PrintTarget::Kind::PdfFile, path};
 }
 
 std::optional<PrintTarget> QtPrintChooser::choose(bool rawForm, QWidget* parent) {
+    if (!parent) parent = QApplication::activeWindow();
     const QStringList queues = m_queues();
     if (queues.isEmpty() && !rawForm) {
         if (!m_dialogs.question(kNoPrinterOfferPdf)) return std::nullopt;
-        return askPdfFile();
+        return askPdfFile(parent);
     }
 
-    QDialog dialog(parent ? parent : QApplication::activeWindow());
+    QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("PrintDestinationDialog"));
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     auto* layout = new QVBoxLayout(&dialog);
@@ -75,7 +79,7 @@ std::optional<PrintTarget> QtPrintChooser::choose(bool rawForm, QWidget* parent)
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
 
     const QString text = box->currentText().trimmed();
-    if (text == kPrintToPdf) return askPdfFile();
+    if (text == kPrintToPdf) return askPdfFile(parent);
     if (rawForm && text.startsWith(QLatin1Char('/'))) return PrintTarget{PrintTarget::Kind::Path, text};
     return PrintTarget{PrintTarget::Kind::Queue, text};
 }

@@ -51,7 +51,7 @@ class QtPrintChooser : public PrintChooser {
     std::optional<PrintTarget> choose(bool rawForm, QWidget* parent) override;
 
   private:
-    std::optional<PrintTarget> askPdfFile();
+    std::optional<PrintTarget> askPdfFile(QWidget* parent);
 
     Dialogs& m_dialogs;
     const CurrentPrinter& m_current;
