@@ -381,4 +381,68 @@ INSTANTIATE_TEST_SUITE_P(Jobs, PrintJobsDesktop,
                          ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::ValuesIn(kRoads)),
                          caseName);
 
+// A job given up prints nothing and says nothing more: the complement is not kept as printed and its
+// window stays, to print it again.
+TEST(PrintJobGivenUpDesktop, TheComplementStaysUnsavedWithoutAMessage) {
+    QTemporaryDir dir;
+    const data::DemoSummary demo = data::writeDemoInstallation(dir.path());
+    const auto count = [&](const QString& sql, const QVariantList& values = {}) {
+        int n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "print-given-up");
+            db.setDatabaseName(demo.companies.at(1).databasePath);
+            db.open();
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            if (q.exec() && q.next()) n = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase("print-given-up");
+        return n;
+    };
+    count("UPDATE parametro SET NFE = 'Não'");
+    const int ticket = count("SELECT MAX(Nro_entrada) FROM nfe WHERE Fato = 'EF'");
+    const int invoices = count("SELECT COUNT(*) FROM nfe WHERE Nro_entrada = ?", {ticket});
+    // No print server, as in the cases above; the one set up for the tests is back afterwards.
+    struct NoServer {
+        bool had = qEnvironmentVariableIsSet("CUPS_SERVER");
+        QByteArray server = qgetenv("CUPS_SERVER");
+        explicit NoServer(const QString& path) { qputenv("CUPS_SERVER", path.toLocal8Bit()); }
+        ~NoServer() {
+            if (had)
+                qputenv("CUPS_SERVER", server);
+            else
+                qunsetenv("CUPS_SERVER");
+        }
+    } noServer(dir.filePath(QStringLiteral("sem-servidor.sock")));
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this process's print system still answers from the server it asked first";
+    {
+        Desktop desktop(dir.path());
+        desktop.run([&] {
+            desktop.enterCompany(1);
+            desktop.menu("TFcompra");
+            ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
+            desktop.key(Qt::Key_A, Qt::ControlModifier);
+            desktop.type(QString::number(ticket));
+            desktop.click("NFC");
+            ASSERT_TRUE(desktop.waitForWindow("TFNFC"));
+            desktop.click("IncluirNFC");
+            for (int i = 0; i < 40 && desktop.focusWidgetName() != "Vlr_m3"; ++i)
+                desktop.key(Qt::Key_Tab);
+            desktop.key(Qt::Key_A, Qt::ControlModifier);
+            desktop.type("1000");
+            desktop.key(Qt::Key_Tab);
+            desktop.key(Qt::Key_Tab);
+            desktop.expectBox(platform::kNoPrinterOfferPdf, QStringLiteral("Não"));
+            desktop.key(Qt::Key_E, Qt::AltModifier);
+            desktop.settle();
+            EXPECT_EQ(desktop.focusWindowName(), "TFNFC");
+        });
+        EXPECT_EQ(desktop.boxTexts(), QStringList{platform::kNoPrinterOfferPdf});
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM nfe WHERE Nro_entrada = ?", {ticket}), invoices);
+}
+
 } // namespace
