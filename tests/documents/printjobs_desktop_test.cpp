@@ -211,15 +211,14 @@ void newSale(PrintJobsDesktop& f) {
     }
 }
 
-// The entry window of a company with the ticket typed, and a document's button pressed.
-void openDocument(PrintJobsDesktop& f, int company, const QString& button, const QString& window) {
+// The entry window with the ticket typed, and a document's button pressed.
+void openDocument(PrintJobsDesktop& f, const QString& button, const QString& window) {
     Desktop& d = f.d();
     d.menu("TFcompra");
     ASSERT_TRUE(d.waitForWindow("Fcompra"));
     f.retype(QString::number(f.ticket));
     d.click(button);
     ASSERT_TRUE(d.waitForWindow(window));
-    Q_UNUSED(company);
 }
 
 // The demo's last invoiced entry of a company.
@@ -285,7 +284,7 @@ const Job kJobs[] = {
     {"NotaPagamentoFrete", 1, false, [](PrintJobsDesktop& f) { lastInvoicedEntry(f, 1); },
      [](PrintJobsDesktop& f) {
          Desktop& d = f.d();
-         openDocument(f, 1, "NPS", "TFNPS");
+         openDocument(f, "NPS", "TFNPS");
          f.tabTo("Vlr_unit");
          f.retype("80");
          d.key(Qt::Key_Tab);
@@ -306,7 +305,7 @@ const Job kJobs[] = {
      },
      [](PrintJobsDesktop& f) {
          Desktop& d = f.d();
-         openDocument(f, 1, "NFC", "TFNFC");
+         openDocument(f, "NFC", "TFNFC");
          d.click("IncluirNFC");
          f.tabTo("Vlr_m3");
          f.retype("1000");
@@ -337,7 +336,7 @@ const Job kJobs[] = {
      },
      [](PrintJobsDesktop& f) {
          Desktop& d = f.d();
-         openDocument(f, 1, "NFE", "TFNFiscal");
+         openDocument(f, "NFE", "TFNFiscal");
          f.retype("0");
          d.key(Qt::Key_Tab);
          f.tabTo("Nro_guia");
@@ -357,7 +356,7 @@ const Job kJobs[] = {
      },
      [](PrintJobsDesktop& f) {
          Desktop& d = f.d();
-         openDocument(f, 0, "RECIBOS", "TFrecibo");
+         openDocument(f, "RECIBOS", "TFrecibo");
          f.tabTo("Vlr_bruto");
          f.retype("1000");
          f.tabTo("Vlr_outros1");
