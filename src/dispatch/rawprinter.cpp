@@ -5,46 +5,13 @@
 #include "data/database.h"
 #include "data/outputfile.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPrinterInfo>
-#include <QPushButton>
 #include <QTemporaryFile>
-#include <QVBoxLayout>
+#include <algorithm>
 
 namespace brasalis::dispatch {
-
-std::optional<QString> pickRawPrinter(QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("RawPrinterDialog"));
-    dialog.setWindowTitle(QStringLiteral("Imprimir"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(
-        new QLabel(QStringLiteral("Impressora (ou caminho do dispositivo ou arquivo):"), &dialog));
-    auto* box = new QComboBox(&dialog);
-    box->setObjectName(QStringLiteral("Impressora"));
-    box->setEditable(true);
-    box->setMinimumWidth(320);
-    const QString preferred = QPrinterInfo::defaultPrinterName();
-    QStringList names = QPrinterInfo::availablePrinterNames();
-    if (names.removeAll(preferred) > 0) names.prepend(preferred);
-    box->addItems(names);
-    layout->addWidget(box);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    box->setFocus();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return box->currentText().trimmed();
-}
 
 QByteArray rawBytes(const QStringList& lines) {
     QStringList printable;
@@ -91,6 +58,27 @@ void sendRaw(const QString& destination, const QStringList& lines, platform::Pro
         {QStringLiteral("-d"), target, QStringLiteral("-o"), QStringLiteral("raw"), job.fileName()},
         QDir::tempPath());
     if (code != 0) throw platform::PrintError(kPrinterRefused);
+}
+
+int rawFormPdfPointSize(const QStringList& lines) {
+    // The print font's advance is 0.6 of its size and its line 1.14; an A4 page less 5 mm around
+    // holds 566 by 813 points.
+    qsizetype widest = 1;
+    for (const QString& line : lines)
+        widest = std::max(widest, line.size());
+    const double across = 566.0 / (0.6 * double(widest));
+    const double down = 813.0 / (1.14 * double(std::max<qsizetype>(lines.size(), 1)));
+    return std::clamp(int(std::min(across, down)), 4, 10);
+}
+
+void printRaw(const platform::PrintTarget& target, const QStringList& lines,
+              platform::ProcessRunner& processes) {
+    if (target.kind == platform::PrintTarget::Kind::PdfFile) {
+        platform::PdfTextPrinter(target.name)
+            .print(lines, QStringLiteral("Courier New"), rawFormPdfPointSize(lines));
+        return;
+    }
+    sendRaw(target.name, lines, processes);
 }
 
 } // namespace brasalis::dispatch

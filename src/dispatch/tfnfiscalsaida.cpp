@@ -34,7 +34,10 @@ const QStringList kLocked{"Nro_nfe", "Dat_nfe", "Nro_guia", "Nro_selo", "Qtd_m3"
 
 TFNFiscalSaida::TFNFiscalSaida(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
-      m_invoice(context.dm) {
+      m_invoice(context.dm), m_picker([this](QWidget* parent) {
+          platform::QtPrintChooser chooser(m_context.services.dialogs, m_context.services.currentPrinter);
+          return chooser.choose(true, parent);
+      }) {
     setObjectName(QStringLiteral("FNFiscalSaida"));
     setWindowTitle(QStringLiteral("Emissão da NFE Saída"));
     guard([this] { m_invoice.openTables(); });
@@ -210,12 +213,12 @@ void TFNFiscalSaida::issue() {
 }
 
 void TFNFiscalSaida::print() {
-    const std::optional<QString> destination = m_picker(this);
+    const std::optional<platform::PrintTarget> destination = m_picker(this);
     if (!destination) return;
     guard([&] {
         const QStringList lines = exitInvoiceLines(
             exitInvoicePrintFrom(m_context.dm, m_invoice.invoices().field("CFOP").asString()));
-        sendRaw(*destination, lines, m_context.services.processes);
+        printRaw(*destination, lines, m_context.services.processes);
     });
 }
 

@@ -25,7 +25,7 @@ class TFNFiscalSaida : public QWidget {
     TFNFiscalSaida(shell::AppContext& context, QWidget* parent = nullptr);
     ~TFNFiscalSaida() override;
 
-    // Where the printed form goes (the printer dialog by default).
+    // Where the printed form goes (the print chooser by default).
     void setPrinterPicker(RawPrinterPicker picker) { m_picker = std::move(picker); }
 
   protected:
@@ -49,7 +49,7 @@ class TFNFiscalSaida : public QWidget {
     shell::AppContext& m_context;
     platform::Dialogs& m_dialogs;
     ExitInvoice m_invoice;
-    RawPrinterPicker m_picker = pickRawPrinter;
+    RawPrinterPicker m_picker;
     QHash<QString, forms::Binding*> m_bindings;
     QList<QWidget*> m_tabOrder;
     bool m_refused = false; // nothing to show: the window closes as soon as it is shown

@@ -1,10 +1,12 @@
 #include "documents/reportoutput.h"
 
 #include "forms/window.h"
+#include "platform/printchooser.h"
 #include "reports/engine/export.h"
 #include "reports/engine/previewwindow.h"
 #include "shell/windowregistry.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPrinter>
 
@@ -25,9 +27,19 @@ ReportOutput ReportOutput::standard(shell::AppContext& context) {
         shell::execModal(*preview);
         delete preview.data();
     };
-    output.print = [&current](const QList<reports::Page>& pages) {
+    output.print = [&dialogs, &current](const QList<reports::Page>& pages) {
+        platform::QtPrintChooser chooser(dialogs, current);
+        const std::optional<platform::PrintTarget> target =
+            chooser.choose(false, QApplication::activeWindow());
+        if (!target) throw platform::PrintCancelled();
         QPrinter printer(QPrinter::HighResolution);
         current.apply(printer);
+        if (target->kind == platform::PrintTarget::Kind::PdfFile) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target->name);
+        } else if (printer.printerName() != target->name) {
+            printer.setPrinterName(target->name);
+        }
         reports::printPages(pages, printer);
     };
     return output;

@@ -12,7 +12,8 @@ namespace brasalis::documents {
 struct ReportOutput {
     // Shows the pages in a preview modal over parent and returns once it is closed.
     std::function<void(const QList<reports::Page>& pages, const QString& title, QWidget* parent)> preview;
-    // Prints the pages on the printer chosen for the run (else the system's default); throws
+    // Prints the pages where the user chooses (a queue, the run's printer preselected, or a PDF file);
+    // throws platform::PrintCancelled when the user gives up, and
     // common::Error with the message to show when it cannot.
     std::function<void(const QList<reports::Page>& pages)> print;
 

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "data/database.h"
+#include "platform/printchooser.h"
 
 namespace brasalis::forms {
 
@@ -15,6 +16,7 @@ bool guard(platform::Dialogs& dialogs, const std::function<void()>& action) {
         action();
         return true;
     } catch (const data::Abort&) {
+    } catch (const platform::PrintCancelled&) {
     } catch (const common::Error& e) {
         dialogs.error(e.message());
     } catch (const std::exception& e) {

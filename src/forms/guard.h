@@ -8,7 +8,8 @@
 namespace brasalis::forms {
 
 // Runs action. A common::Error shows its message; data::Abort is silent (the table event has said
-// what it had to); anything else shows a generic message instead of ending the program.
+// what it had to), and so is platform::PrintCancelled (the user gave up a print job); anything else
+// shows a generic message instead of ending the program.
 // Returns false when the action failed.
 bool guard(platform::Dialogs& dialogs, const std::function<void()>& action);
 

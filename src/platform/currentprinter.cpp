@@ -1,6 +1,12 @@
 #include "platform/currentprinter.h"
 
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
 
 namespace brasalis::platform {
 
@@ -9,9 +15,52 @@ CurrentPrinter& CurrentPrinter::instance() {
     return current;
 }
 
+QStringList CurrentPrinter::choices() {
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    if (names.removeAll(preferred) > 0) names.prepend(preferred);
+    names.append(pdfFileEntry());
+    return names;
+}
+
+QString CurrentPrinter::jobPrinterName() const {
+    if (m_pdfFile) return {};
+    // A queue chosen and gone since is still tried: the job then says it cannot print there.
+    if (!m_name.isEmpty()) return m_name;
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    if (!preferred.isEmpty()) return preferred;
+    const QStringList known = QPrinterInfo::availablePrinterNames();
+    return known.isEmpty() ? QString() : known.first();
+}
+
+void CurrentPrinter::choosePrinter(const QString& name) {
+    m_name = name;
+    m_pdfFile = false;
+    m_offeredFile.clear();
+    m_layout.reset();
+}
+
+void CurrentPrinter::choosePdfFile(const QString& offeredFile) {
+    m_name.clear();
+    m_pdfFile = true;
+    m_offeredFile = offeredFile;
+    m_layout.reset();
+}
+
 void CurrentPrinter::choose(const QPrinter& printer) {
-    m_name = printer.printerName();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        choosePdfFile(printer.outputFileName());
+        return;
+    }
+    choosePrinter(printer.printerName());
     m_layout = printer.pageLayout();
+}
+
+void CurrentPrinter::clear() {
+    m_name.clear();
+    m_pdfFile = false;
+    m_offeredFile.clear();
+    m_layout.reset();
 }
 
 void CurrentPrinter::apply(QPrinter& printer) const {
@@ -20,9 +69,35 @@ void CurrentPrinter::apply(QPrinter& printer) const {
     if (m_layout) printer.setPageLayout(*m_layout);
 }
 
-void CurrentPrinter::clear() {
-    m_name.clear();
-    m_layout.reset();
+bool CurrentPrinter::setUpJob(QPrinter& printer, Dialogs& dialogs, const QString& jobName) const {
+    printer.setDocName(jobName);
+    const QString name = jobPrinterName();
+    if (!name.isEmpty()) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(name);
+        if (m_layout && name == m_name) printer.setPageLayout(*m_layout);
+        return true;
+    }
+    const QString file = askPdfFile(dialogs, jobName, m_offeredFile);
+    if (file.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return true;
+}
+
+QString CurrentPrinter::askPdfFile(Dialogs& dialogs, const QString& jobName, const QString& offeredFile) {
+    // A job's title may hold what a file name cannot.
+    QString offered = jobName.trimmed();
+    offered.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]+")), QStringLiteral("-"));
+    if (offered.isEmpty()) offered = QStringLiteral("impressao");
+    offered += QStringLiteral(".pdf");
+    const QFileInfo chosen(offeredFile);
+    if (!offeredFile.isEmpty() && chosen.dir().exists()) offered = chosen.dir().filePath(offered);
+    QString file = dialogs.saveFileName(pdfFileEntry(), QStringLiteral("PDF (*.pdf)"), offered);
+    if (file.isEmpty()) return {};
+    if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        file += QStringLiteral(".pdf");
+    return file;
 }
 
 } // namespace brasalis::platform

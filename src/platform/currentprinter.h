@@ -1,30 +1,62 @@
 #pragma once
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QPrinter;
 
 namespace brasalis::platform {
 
+class Dialogs;
+
 // The printer chosen with "&Selecionar impressora" for the rest of the run; nothing is stored.
-// Without a choice, jobs go to the system's default printer.
+// The choice is a print queue or "Imprimir para arquivo (PDF)", after which every job asks for its
+// file. Without a choice, jobs go to the system's default printer, else to the first one the system
+// knows, and with no printer at all to a PDF file.
 class CurrentPrinter {
   public:
     // The run's choice, shared by every print job and report.
     static CurrentPrinter& instance();
 
-    bool hasChoice() const { return !m_name.isEmpty(); }
-    QString printerName() const { return m_name; }
+    // The entry for printing to a PDF file, as the printer dialogs name it.
+    static QString pdfFileEntry() { return QStringLiteral("Imprimir para arquivo (PDF)"); }
+    // The print queues the system knows (CUPS), the default first, then the PDF file entry.
+    static QStringList choices();
 
-    // Keeps the printer and page layout set up in a printer dialog.
+    bool hasChoice() const { return m_pdfFile || !m_name.isEmpty(); }
+    // The queue chosen; empty without a choice and when the PDF file was chosen.
+    QString printerName() const { return m_name; }
+    bool toPdfFile() const { return m_pdfFile; }
+
+    // The queue a job goes to now: the chosen one, else the system's default, else the first the
+    // system knows; empty for the PDF file and when there is no printer at all.
+    QString jobPrinterName() const;
+
+    void choosePrinter(const QString& name);
+    // The jobs then ask for their files, offered in the folder of offeredFile (a file typed in the
+    // printer dialog), else in the user's own folder.
+    void choosePdfFile(const QString& offeredFile = {});
+    // Keeps what a printer dialog set up: its printer and page layout, or the PDF file.
     void choose(const QPrinter& printer);
-    // Directs a job to the chosen printer (left to the system default without a choice).
-    void apply(QPrinter& printer) const;
     void clear();
+
+    // Directs a job to the chosen printer (left to the system default without a choice or with the
+    // PDF file chosen).
+    void apply(QPrinter& printer) const;
+    // Directs a new job's printer to jobPrinterName(), or to a PDF file whose name it asks for (the
+    // PDF file chosen, or no printer at all); false when the user gives no file.
+    bool setUpJob(QPrinter& printer, Dialogs& dialogs, const QString& jobName) const;
+
+    // Asks for the PDF file a job is written to, offering the job's name in the folder of offeredFile,
+    // else in the user's own folder; ".pdf" is added to a name typed without it. Empty when the user
+    // cancels.
+    static QString askPdfFile(Dialogs& dialogs, const QString& jobName, const QString& offeredFile = {});
 
   private:
     QString m_name;
+    bool m_pdfFile = false;
+    QString m_offeredFile;
     std::optional<QPageLayout> m_layout;
 };
 

@@ -48,7 +48,8 @@ bool paintTextSections(QPagedPaintDevice& device, const QList<TextSection>& sect
     return painter.end();
 }
 
-QtTextPrinter::QtTextPrinter(const CurrentPrinter& current) : m_current(current) {}
+QtTextPrinter::QtTextPrinter(const CurrentPrinter& current, QString queue)
+    : m_current(current), m_queue(std::move(queue)) {}
 
 void QtTextPrinter::print(const QStringList& lines, const QString& font, int pointSize) {
     printSections({TextSection{lines, pointSize}}, font);
@@ -57,6 +58,8 @@ void QtTextPrinter::print(const QStringList& lines, const QString& font, int poi
 void QtTextPrinter::printSections(const QList<TextSection>& sections, const QString& font) {
     QPrinter printer(QPrinter::HighResolution);
     m_current.apply(printer);
+    // Another queue than the run's own takes its own default page layout.
+    if (!m_queue.isEmpty() && printer.printerName() != m_queue) printer.setPrinterName(m_queue);
     printer.setDocName(QStringLiteral("Brasalis"));
     if (!paintTextSections(printer, sections, font)) {
         const QString name = printer.printerName();

@@ -48,10 +48,10 @@ bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const Q
 // The same for sections of their own sizes, each line below the one before.
 bool paintTextSections(QPagedPaintDevice& device, const QList<TextSection>& sections, const QString& font);
 
-// Prints on the printer chosen for the run, else on the system's default printer.
+// Prints on the queue given, else on the printer chosen for the run, else on the system's default.
 class QtTextPrinter : public TextPrinter {
   public:
-    explicit QtTextPrinter(const CurrentPrinter& current = CurrentPrinter::instance());
+    explicit QtTextPrinter(const CurrentPrinter& current = CurrentPrinter::instance(), QString queue = {});
     void print(const QStringList& lines, const QString& font = QStringLiteral("Courier New"),
                int pointSize = 10) override;
     void printSections(const QList<TextSection>& sections,
@@ -59,6 +59,7 @@ class QtTextPrinter : public TextPrinter {
 
   private:
     const CurrentPrinter& m_current;
+    QString m_queue;
 };
 
 // Writes each job to a PDF file (A4, the margins of a typical printer's unprintable border).

@@ -16,7 +16,8 @@ bool loadQtTranslations(QTranslator& translator) {
 }
 
 DesktopProgram::DesktopProgram(const DesktopOptions& options)
-    : m_printer(platform::CurrentPrinter::instance()) {
+    : m_chooser(m_dialogs, platform::CurrentPrinter::instance()),
+      m_printer(m_chooser, platform::CurrentPrinter::instance()) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication::setApplicationName(QStringLiteral("Brasalis"));
     if (loadQtTranslations(m_translator)) QCoreApplication::installTranslator(&m_translator);

@@ -5,6 +5,7 @@
 // subsystems sit above this library).
 #include "platform/clock.h"
 #include "platform/currentprinter.h"
+#include "platform/printchooser.h"
 #include "platform/processrunner.h"
 #include "platform/qtdialogs.h"
 #include "platform/textprinter.h"
@@ -40,7 +41,8 @@ class DesktopProgram {
     QTranslator m_translator;
     platform::SystemClock m_systemClock;
     platform::QtDialogs m_dialogs;
-    platform::QtTextPrinter m_printer;
+    platform::QtPrintChooser m_chooser;
+    platform::ChoosingTextPrinter m_printer;
     platform::QtProcessRunner m_processes;
     std::unique_ptr<TFSelEmpresa> m_selection;
 };

@@ -221,11 +221,17 @@ QWidget* TFMain::openWindow(const MenuEntry& entry) {
 }
 
 void TFMain::selectPrinter() {
+    // The dialog lists the queues CUPS knows and "Imprimir para arquivo (PDF)"; with the PDF file
+    // chosen, every job asks for its file.
     QPrinter printer;
-    m_context.services.currentPrinter.apply(printer);
+    if (m_context.services.currentPrinter.toPdfFile())
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    else
+        m_context.services.currentPrinter.apply(printer);
     QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrinterDialog"));
     dialog.setWindowTitle(QStringLiteral("Selecionar impressora"));
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
     if (dialog.exec() == QDialog::Accepted) m_context.services.currentPrinter.choose(printer);
 }
 

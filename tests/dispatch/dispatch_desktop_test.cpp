@@ -101,7 +101,7 @@ TEST_F(DispatchDesktop, SaleInvoicePackingListAndReport) {
         EXPECT_EQ(text("Vlr_total"), "4.500,00");
         desktop.expectBox("Confirma Emissão da Nota Fiscal?", "Sim");
         desktop.key(Qt::Key_Return);
-        ASSERT_TRUE(desktop.waitForWindow("RawPrinterDialog"));
+        ASSERT_TRUE(desktop.waitForWindow("PrintDestinationDialog"));
         retype(printed);
         desktop.key(Qt::Key_Return);
         ASSERT_TRUE(desktop.waitForWindow("FVenda"));

@@ -35,9 +35,9 @@ class TFNFiscalSaidaTest : public test::DispatchFixture {
         if (!dm) openModule(settings());
         ASSERT_TRUE(dm->Sai_Carvao().locate({"NRO_ENTRADA"}, {exitNumber}));
         window = std::make_unique<dispatch::TFNFiscalSaida>(*context);
-        window->setPrinterPicker([this](QWidget*) -> std::optional<QString> {
+        window->setPrinterPicker([this](QWidget*) -> std::optional<platform::PrintTarget> {
             if (destinations.isEmpty()) return std::nullopt;
-            return destinations.takeFirst();
+            return platform::PrintTarget{platform::PrintTarget::Kind::Path, destinations.takeFirst()};
         });
         if (shown) showWindow(window.get());
     }

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "reports/engine/export.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -58,11 +59,17 @@ const QString kPreparedFilter = QStringLiteral("Relatório preparado (*.qrp)");
 PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::Dialogs& dialogs,
                              platform::CurrentPrinter& currentPrinter, const platform::Clock& clock,
                              QWidget* parent)
-    : QWidget(parent, Qt::Window), m_pages(std::move(pages)), m_dialogs(dialogs), m_clock(clock) {
+    : QWidget(parent, Qt::Window), m_pages(std::move(pages)), m_dialogs(dialogs),
+      m_runPrinter(currentPrinter), m_clock(clock) {
     setObjectName("PreviewWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Visualização") : title);
-    currentPrinter.apply(m_printer);
+    // The setup dialog opens on the run's printer, or on the PDF file.
+    if (currentPrinter.toPdfFile())
+        m_setup.setOutputFormat(QPrinter::PdfFormat);
+    else
+        currentPrinter.apply(m_setup);
+    m_setup.setDocName(windowTitle());
 
     // Every command has a key, shown in its tooltip: a preview is read and sent from the keyboard.
     auto* toolbar = new QToolBar(this);
@@ -173,13 +180,43 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PreviewWindow::printerSetup() {
-    QPrintDialog dialog(&m_printer, this);
-    dialog.exec();
+    QPrintDialog dialog(&m_setup, this);
+    dialog.setObjectName(QStringLiteral("PrinterDialog"));
+    dialog.setWindowTitle(QStringLiteral("Configurar impressora"));
+    if (dialog.exec() == QDialog::Accepted) m_setUp = true;
+}
+
+// The queue or the PDF file of the printer setup; a PDF file named without a file (the dialog
+// offers a folder) is asked for. False when the user gives none.
+bool PreviewWindow::setUpFromSetup(QPrinter& printer) {
+    printer.setDocName(windowTitle());
+    printer.setCopyCount(m_setup.copyCount());
+    printer.setCollateCopies(m_setup.collateCopies());
+    printer.setColorMode(m_setup.colorMode());
+    printer.setDuplex(m_setup.duplex());
+    printer.setPageOrder(m_setup.pageOrder());
+    if (m_setup.outputFormat() != QPrinter::PdfFormat) {
+        printer.setPrinterName(m_setup.printerName());
+        return true;
+    }
+    QString file = m_setup.outputFileName();
+    const QFileInfo info(file);
+    if (file.isEmpty() || info.isDir() || !info.dir().exists())
+        file = platform::CurrentPrinter::askPdfFile(m_dialogs, windowTitle());
+    if (file.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return true;
 }
 
 void PreviewWindow::print() {
+    // A printer of the job's own: one whose job failed to begin refuses every change after it.
+    QPrinter printer(QPrinter::HighResolution);
+    const bool ready =
+        m_setUp ? setUpFromSetup(printer) : m_runPrinter.setUpJob(printer, m_dialogs, windowTitle());
+    if (!ready) return;
     try {
-        printPages(m_pages, m_printer);
+        printPages(m_pages, printer);
     } catch (const data::DataError& e) {
         m_dialogs.error(e.message());
     }

@@ -34,7 +34,9 @@ class PreviewWindow : public QWidget {
     const QList<Page>& pages() const { return m_pages; }
     int currentPage() const { return m_current; } // from 0
     double zoomFactor() const;                    // 1.0 = 100 %
-    QPrinter& printer() { return m_printer; }     // the one the printer setup changes
+    // The printer the printer setup changes; jobs copy its choice to a printer of their own, so a
+    // job that failed never leaves it refusing changes.
+    QPrinter& printer() { return m_setup; }
 
   public slots:
     void firstPage();
@@ -54,13 +56,16 @@ class PreviewWindow : public QWidget {
   private:
     void showPage(int index);
     void updateView();
+    bool setUpFromSetup(QPrinter& printer);
 
     QList<Page> m_pages;
     int m_current = 0;
     Zoom m_zoom = Zoom::PageWidth;
     platform::Dialogs& m_dialogs;
+    platform::CurrentPrinter& m_runPrinter;
     const platform::Clock& m_clock;
-    QPrinter m_printer;
+    QPrinter m_setup;
+    bool m_setUp = false; // the printer setup was accepted: its choice goes before the run's
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
     QLabel* m_pageLabel = nullptr;
