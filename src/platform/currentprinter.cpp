@@ -2,11 +2,16 @@
 
 #include "platform/dialogs.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace brasalis::platform {
 
@@ -85,14 +90,48 @@ bool CurrentPrinter::setUpJob(QPrinter& printer, Dialogs& dialogs, const QString
     return true;
 }
 
-QString CurrentPrinter::askPdfFile(Dialogs& dialogs, const QString& jobName, const QString& offeredFile) {
-    // A job's title may hold what a file name cannot.
-    QString offered = jobName.trimmed();
-    offered.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]+")), QStringLiteral("-"));
-    if (offered.isEmpty()) offered = QStringLiteral("impressao");
-    offered += QStringLiteral(".pdf");
+namespace {
+
+// A job's title as a file name (it may hold what a file name cannot), in the folder of offeredFile.
+QString jobFile(const QString& jobName, const QString& offeredFile) {
+    QString name = jobName.trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]+")), QStringLiteral("-"));
+    if (name.isEmpty()) name = QStringLiteral("impressao");
+    name += QStringLiteral(".pdf");
     const QFileInfo chosen(offeredFile);
-    if (!offeredFile.isEmpty() && chosen.dir().exists()) offered = chosen.dir().filePath(offered);
+    return !offeredFile.isEmpty() && chosen.dir().exists() ? chosen.dir().filePath(name) : name;
+}
+
+} // namespace
+
+QString CurrentPrinter::pdfFileFor(const QString& jobName) const {
+    const QString file = jobFile(jobName, m_offeredFile);
+    if (QFileInfo(file).isAbsolute()) return file;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(file);
+}
+
+void CurrentPrinter::prepareDialog(QWidget& printDialog, const QString& pdfFile) {
+    if (auto* buttons = printDialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+    if (pdfFile.isEmpty()) return;
+    const QString file = pdfFile;
+    // The dialog adds its PDF entry when it is shown: chosen once its loop runs.
+    QMetaObject::invokeMethod(
+        &printDialog,
+        [&printDialog, file] {
+            auto* printers = printDialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            const int entry = printers ? printers->findText(pdfFileEntry()) : -1;
+            if (entry < 0) return;
+            printers->setCurrentIndex(entry);
+            if (auto* field = printDialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+                field && !file.isEmpty())
+                field->setText(file);
+        },
+        Qt::QueuedConnection);
+}
+
+QString CurrentPrinter::askPdfFile(Dialogs& dialogs, const QString& jobName, const QString& offeredFile) {
+    const QString offered = jobFile(jobName, offeredFile);
     QString file = dialogs.saveFileName(pdfFileEntry(), QStringLiteral("PDF (*.pdf)"), offered);
     if (file.isEmpty()) return {};
     if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)

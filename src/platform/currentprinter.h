@@ -5,6 +5,7 @@
 #include <optional>
 
 class QPrinter;
+class QWidget;
 
 namespace brasalis::platform {
 
@@ -52,6 +53,12 @@ class CurrentPrinter {
     // else in the user's own folder; ".pdf" is added to a name typed without it. Empty when the user
     // cancels.
     static QString askPdfFile(Dialogs& dialogs, const QString& jobName, const QString& offeredFile = {});
+    // The PDF file a printer dialog offers for a job when the PDF file is the run's choice: the job's
+    // name in the folder of the file named when it was chosen, else in the documents folder.
+    QString pdfFileFor(const QString& jobName) const;
+    // Before a printer dialog runs: its button accepts the choice (it does not print), and with a
+    // pdfFile it opens on the PDF file entry with that file (Qt's own always opens on a queue).
+    static void prepareDialog(QWidget& printDialog, const QString& pdfFile);
 
   private:
     QString m_name;

@@ -224,13 +224,15 @@ void TFMain::selectPrinter() {
     // The dialog lists the queues CUPS knows and "Imprimir para arquivo (PDF)"; with the PDF file
     // chosen, every job asks for its file.
     QPrinter printer;
+    QString pdfFile;
     if (m_context.services.currentPrinter.toPdfFile())
-        printer.setOutputFormat(QPrinter::PdfFormat);
+        pdfFile = m_context.services.currentPrinter.pdfFileFor(QStringLiteral("impressao"));
     else
         m_context.services.currentPrinter.apply(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrinterDialog"));
     dialog.setWindowTitle(QStringLiteral("Selecionar impressora"));
+    platform::CurrentPrinter::prepareDialog(dialog, pdfFile);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
     if (dialog.exec() == QDialog::Accepted) m_context.services.currentPrinter.choose(printer);
 }

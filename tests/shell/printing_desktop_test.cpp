@@ -210,6 +210,22 @@ TEST(DesktopPrinting, SelecionarImpressoraChoosesTheQueueOrThePdfFileForTheRun) 
             if (toFile) desktop.expectFileDialog(pdf);
             desktop.key(Qt::Key_P, Qt::ControlModifier);
             EXPECT_EQ(desktop.focusWindowName(), QStringLiteral("PreviewWindow"));
+            // The preview's printer setup opens on the run's choice.
+            desktop.key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("PrinterDialog")));
+            const QStringList setup = desktop.gui([] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                return QStringList{printers ? printers->currentText() : QString(),
+                                   file && file->isEnabled() ? file->text() : QString()};
+            });
+            EXPECT_EQ(setup,
+                      (QStringList{toFile ? platform::CurrentPrinter::pdfFileEntry() : test::printQueue(),
+                                   toFile ? out.filePath(QStringLiteral("Resumo das Entradas de Carvão.pdf"))
+                                          : QString()}));
+            desktop.key(Qt::Key_Escape);
+            EXPECT_TRUE(desktop.waitForWindow(QStringLiteral("PreviewWindow")));
         });
         const platform::CurrentPrinter& chosen = platform::CurrentPrinter::instance();
         EXPECT_EQ(chosen.toPdfFile(), toFile);

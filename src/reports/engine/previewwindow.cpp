@@ -65,11 +65,13 @@ PreviewWindow::PreviewWindow(QList<Page> pages, const QString& title, platform::
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Visualização") : title);
     // The setup dialog opens on the run's printer, or on the PDF file.
-    if (currentPrinter.toPdfFile())
-        m_setup.setOutputFormat(QPrinter::PdfFormat);
-    else
-        currentPrinter.apply(m_setup);
     m_setup.setDocName(windowTitle());
+    if (currentPrinter.toPdfFile()) {
+        m_setup.setOutputFormat(QPrinter::PdfFormat);
+        m_setup.setOutputFileName(currentPrinter.pdfFileFor(windowTitle()));
+    } else {
+        currentPrinter.apply(m_setup);
+    }
 
     // Every command has a key, shown in its tooltip: a preview is read and sent from the keyboard.
     auto* toolbar = new QToolBar(this);
@@ -180,10 +182,19 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PreviewWindow::printerSetup() {
+    // The dialog resets its printer to a queue as it is made.
+    const QString pdfFile =
+        m_setup.outputFormat() == QPrinter::PdfFormat ? m_setup.outputFileName() : QString();
     QPrintDialog dialog(&m_setup, this);
     dialog.setObjectName(QStringLiteral("PrinterDialog"));
     dialog.setWindowTitle(QStringLiteral("Configurar impressora"));
-    if (dialog.exec() == QDialog::Accepted) m_setUp = true;
+    platform::CurrentPrinter::prepareDialog(dialog, pdfFile);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_setUp = true;
+    } else if (!pdfFile.isEmpty()) {
+        m_setup.setOutputFormat(QPrinter::PdfFormat);
+        m_setup.setOutputFileName(pdfFile);
+    }
 }
 
 // The queue or the PDF file of the printer setup; a PDF file named without a file (the dialog
