@@ -1,4 +1,5 @@
 #include "platform/textprinter.h"
+#include "support/printserver.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -85,7 +86,8 @@ TEST(PdfTextPrinter, UnwritableFileIsReportedInPortuguese) {
 }
 
 TEST(QtTextPrinter, NoPrinterIsReportedInPortuguese) {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has printers";
+    brasalis::test::NoPrinters noPrinters;
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "CUPS still lists printers";
     QtTextPrinter printer;
     try {
         printer.print({QStringLiteral("X")});
