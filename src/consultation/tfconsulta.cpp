@@ -84,6 +84,7 @@ TFConsulta::TFConsulta(shell::AppContext& context, QWidget* parent)
         if (widget == m_argument) search();
     });
     connect(m_argument, &QLineEdit::returnPressed, this, &TFConsulta::search);
+    forms::answersEnter(m_argument);
 }
 
 // An arrow moves the check to the next key by clicking it: that click is no choice of the box.

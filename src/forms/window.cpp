@@ -6,7 +6,9 @@
 #include "forms/guard.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -86,6 +88,7 @@ void placeWhenShown(QWidget& window, Placement placement) {
 namespace {
 
 constexpr const char* kAsksBeforeClosing = "brasalisAsksBeforeClosing";
+constexpr const char* kAnswersEnter = "brasalisAnswersEnter";
 
 struct WindowKey {
     QPointer<QWidget> window;
@@ -163,8 +166,24 @@ class KeyFilter : public QObject {
                 button->click();
                 return true;
             }
+            if (movesOnEnter(widget)) {
+                // As Tab: the field is written on leaving it, and a refused value keeps the cursor.
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &tab);
+                return true;
+            }
         }
         return false;
+    }
+
+    // A field of a window that gives Enter no meaning of its own. Dialogs keep Enter for their
+    // default button.
+    static bool movesOnEnter(QWidget* widget) {
+        if (qobject_cast<QDialog*>(widget->window())) return false;
+        if (qobject_cast<QComboBox*>(widget->parentWidget())) widget = widget->parentWidget();
+        if (widget->property(kAnswersEnter).toBool()) return false;
+        return qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+               qobject_cast<QAbstractSpinBox*>(widget);
     }
 
   public:
@@ -221,6 +240,10 @@ class KeyFilter : public QObject {
 
 void onWindowKey(QWidget* window, const QKeySequence& key, std::function<void()> action) {
     KeyFilter::instance().keys << WindowKey{window->window(), key[0], std::move(action)};
+}
+
+void answersEnter(QWidget* field) {
+    field->setProperty(kAnswersEnter, true);
 }
 
 void installKeyboardHabits() {

@@ -36,10 +36,13 @@ class ScrollForm : public QScrollArea {
     QSize sizeHint() const override;
 };
 
-// Once per program: Enter on a focused button presses it, as the clerks are used to; Escape that no
+// Once per program: Enter on a focused button presses it, as the clerks are used to, and in a field of a
+// window that gives Enter no meaning of its own moves on as Tab does; Escape that no
 // field of a window takes closes the window, asking first when it has changes not saved; a masked box
 // entered by Tab has its content selected, so what is typed replaces it.
 void installKeyboardHabits();
+// The field does something of its own on Enter (a search box): Enter is left to it.
+void answersEnter(QWidget* field);
 // Enter on a field moves to the next one, as Tab does; on the last field before button it presses
 // button, and on a button it presses that button.
 void enterMovesThenPresses(QWidget* window, QAbstractButton* button);

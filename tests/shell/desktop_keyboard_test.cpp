@@ -77,6 +77,51 @@ TEST(DesktopKeyboard, EnterThroughEveryReportSelectionPrintsFromTheLastField) {
         EXPECT_TRUE(checked.contains(QLatin1String(window))) << window;
 }
 
+// Every other window of the menu: Enter in the field it opens on moves on to another field of the same
+// window, as Tab does, without a message. Windows whose Enter is a command of their own keep it.
+TEST(DesktopKeyboard, EnterInTheFirstFieldOfEveryWindowMovesOn) {
+    const QStringList ownEnter = {"TFGeraTxtNFe", "TFGca",   "TFGuia",      "TFGuia_ctrl",
+                                  "TFdeposito",   "TFPreco", "TFExportSiam"};
+    Desktop desktop;
+    QStringList checked;
+    desktop.run([&] {
+        desktop.enterCompany(0);
+        for (const shell::MenuEntry& entry : shell::mainMenuEntries()) {
+            if (entry.action != shell::MenuAction::OpenWindow) continue;
+            if (!shell::WindowRegistry::factory(entry.className) || ownEnter.contains(entry.className))
+                continue;
+            SCOPED_TRACE(entry.className.toStdString());
+            desktop.menu(entry.className);
+            ASSERT_TRUE(
+                desktop.waitFor([&] { return desktop.focusWindowName() != QLatin1String("TFMain"); }));
+            const QString window = desktop.focusWindowName();
+            const bool field = desktop.gui([] {
+                QWidget* focused = QApplication::focusWidget();
+                return !qobject_cast<reports::SelectionWindow*>(QApplication::activeWindow()) &&
+                       (qobject_cast<QLineEdit*>(focused) || qobject_cast<QComboBox*>(focused));
+            });
+            if (field) {
+                checked << entry.className;
+                const QString first = desktop.focusWidgetName();
+                desktop.key(Qt::Key_Return);
+                EXPECT_EQ(desktop.focusWindowName(), window);
+                EXPECT_NE(desktop.focusWidgetName(), first) << first.toStdString();
+            }
+            // Leaving the ticket starts a new entry, which the window asks about dropping.
+            if (window == QLatin1String("Fcompra"))
+                desktop.expectBox(QStringLiteral("Entrada não foi gravada. Abandona?"),
+                                  QStringLiteral("Sim"));
+            desktop.key(Qt::Key_Escape);
+            ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFMain")));
+        }
+        desktop.menu(QStringLiteral("Sair"));
+        EXPECT_TRUE(desktop.waitForExit());
+    });
+    EXPECT_EQ(desktop.boxTexts(), QStringList({QStringLiteral("Entrada não foi gravada. Abandona?")}));
+    for (const char* window : {"TFcompra", "TFParametro", "TFIrenda", "TFexportnfe", "TFVenda"})
+        EXPECT_TRUE(checked.contains(QLatin1String(window))) << window;
+}
+
 // The report as the clerk prints it from the keyboard alone: the period typed, Enter, Enter.
 TEST(DesktopKeyboard, EnterOnAReportsLastFieldShowsItsPreview) {
     Desktop desktop;
