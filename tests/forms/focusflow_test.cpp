@@ -211,6 +211,8 @@ TEST(WindowKeys, EnterPressesTheFocusedButtonAndWindowKeysActEverywhere) {
     edit->setFocus(Qt::TabFocusReason);
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(pressed, 1) << "Enter in a box is no button press";
+    EXPECT_EQ(QApplication::focusWidget(), button) << "Enter in a box moves on as Tab";
+    edit->setFocus(Qt::TabFocusReason);
     QTest::keyClick(edit, Qt::Key_Escape);
     button->setFocus(Qt::TabFocusReason);
     QTest::keyClick(button, Qt::Key_Escape);
