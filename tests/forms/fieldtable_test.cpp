@@ -39,27 +39,22 @@ class FieldTableTest : public ::testing::TestWithParam<std::string> {
 TEST_P(FieldTableTest, GridRowsAreCaptionedSizedBoundAndTabbedInTheirOrder) {
     FieldTable fields(&window, classes, dialogs);
     auto* grid = new QGridLayout(&window);
-    const QList<forms::FieldEdit*> placed = fields.place(
-        &window, grid,
-        {
-            {.caption = "Classe",
-             .column = "DES_CLASSE",
-             .span = 2,
-             .chars = 20,
-             .upper = true,
-             .hint = "A classe"},
-            {.caption = "Taxa", .column = "Vlr_taxa", .row = 2, .col = 1, .maxLength = 6, .readOnly = true},
-            {.caption = "Calculada", .column = "Taxa", .row = 2, .col = 2, .tab = false},
-        });
+    // clang-format off
+    const QList<forms::FieldEdit*> placed = fields.place(&window, grid, {
+        {.caption = "Classe", .column = "DES_CLASSE", .span = 2, .chars = 20, .upper = true, .hint = "A classe"},
+        {.caption = "Taxa", .column = "Vlr_taxa", .row = 2, .col = 1, .span = 2, .captionSpan = 2, .maxLength = 6, .readOnly = true},
+        {.caption = "Calculada", .column = "Taxa", .row = 2, .col = 3, .tab = false},
+    });
+    // clang-format on
     ASSERT_EQ(placed.size(), 3);
     const struct {
         const char* column;
-        int row, col, span;
+        int row, col, span, captionSpan;
         bool readOnly, focus;
     } cases[] = {
-        {"DES_CLASSE", 0, 0, 2, false, true},
-        {"Vlr_taxa", 2, 1, 1, true, true},
-        {"Taxa", 2, 2, 1, true, false}, // a look-up is never typed
+        {"DES_CLASSE", 0, 0, 2, 1, false, true},
+        {"Vlr_taxa", 2, 1, 2, 2, true, true},
+        {"Taxa", 2, 3, 1, 1, true, false}, // a look-up is never typed
     };
     for (int i = 0; i < 3; ++i) {
         const auto& c = cases[i];
@@ -71,7 +66,7 @@ TEST_P(FieldTableTest, GridRowsAreCaptionedSizedBoundAndTabbedInTheirOrder) {
         EXPECT_EQ(caption->buddy(), box);
         int row, col, rowSpan, colSpan;
         grid->getItemPosition(grid->indexOf(caption), &row, &col, &rowSpan, &colSpan);
-        EXPECT_EQ(QList<int>({row, col, colSpan}), QList<int>({c.row, c.col, c.span})) << c.column;
+        EXPECT_EQ(QList<int>({row, col, colSpan}), QList<int>({c.row, c.col, c.captionSpan})) << c.column;
         grid->getItemPosition(grid->indexOf(box), &row, &col, &rowSpan, &colSpan);
         EXPECT_EQ(QList<int>({row, col, colSpan}), QList<int>({c.row + 1, c.col, c.span})) << c.column;
         EXPECT_EQ(box->isReadOnly(), c.readOnly) << c.column;
