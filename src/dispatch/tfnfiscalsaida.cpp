@@ -45,28 +45,24 @@ TFNFiscalSaida::TFNFiscalSaida(shell::AppContext& context, QWidget* parent)
 
     auto* main = new QVBoxLayout(this);
     auto* fields = new QGridLayout;
-    m_fieldTable.place(
-        this, fields,
-        {
-            {.caption = QStringLiteral("Numero"), .column = "Nro_nfe", .chars = 9},
-            {.caption = QStringLiteral("Série"), .column = "Serie", .col = 1, .chars = 4},
-            {.caption = QStringLiteral("Data Emissão"), .column = "Dat_nfe", .col = 2, .chars = 11},
-            {.caption = QStringLiteral("Data Saída"), .column = "Dat_saida", .col = 3, .chars = 11},
-            {.caption = QStringLiteral("Hora Saída"), .column = "Hora_saida", .col = 4, .chars = 6},
-            {.caption = QStringLiteral("Guia"), .column = "Nro_guia", .row = 2, .chars = 10},
-            {.caption = QStringLiteral("Selo"), .column = "Nro_selo", .row = 2, .col = 1, .chars = 10},
-            {.caption = QStringLiteral("CFOP"), .column = "CFOP", .row = 2, .col = 2, .chars = 6},
-            {.caption = QStringLiteral("Qtd (m3)"), .column = "Qtd_m3", .row = 2, .col = 3, .chars = 9},
-            {.caption = QStringLiteral("Valor (m3)"), .column = "Vlr_m3", .row = 2, .col = 4, .chars = 9},
-            {.caption = QStringLiteral("Total"), .column = "Vlr_total", .row = 4, .chars = 11},
-            {.caption = QStringLiteral("Valor ICMS"), .column = "Vlr_icms", .row = 4, .col = 1, .chars = 10},
-            {.caption = QStringLiteral("Vr. Frete"), .column = "Vlr_frete", .row = 4, .col = 2, .chars = 10},
-            {.caption = QStringLiteral("Data Vencto"),
-             .column = "Data_Vencto",
-             .row = 4,
-             .col = 3,
-             .chars = 11},
-        });
+    // clang-format off
+    m_fieldTable.place(this, fields, {
+        {.caption = QStringLiteral("Numero"), .column = "Nro_nfe", .chars = 9},
+        {.caption = QStringLiteral("Série"), .column = "Serie", .col = 1, .chars = 4},
+        {.caption = QStringLiteral("Data Emissão"), .column = "Dat_nfe", .col = 2, .chars = 11},
+        {.caption = QStringLiteral("Data Saída"), .column = "Dat_saida", .col = 3, .chars = 11},
+        {.caption = QStringLiteral("Hora Saída"), .column = "Hora_saida", .col = 4, .chars = 6},
+        {.caption = QStringLiteral("Guia"), .column = "Nro_guia", .row = 2, .chars = 10},
+        {.caption = QStringLiteral("Selo"), .column = "Nro_selo", .row = 2, .col = 1, .chars = 10},
+        {.caption = QStringLiteral("CFOP"), .column = "CFOP", .row = 2, .col = 2, .chars = 6},
+        {.caption = QStringLiteral("Qtd (m3)"), .column = "Qtd_m3", .row = 2, .col = 3, .chars = 9},
+        {.caption = QStringLiteral("Valor (m3)"), .column = "Vlr_m3", .row = 2, .col = 4, .chars = 9},
+        {.caption = QStringLiteral("Total"), .column = "Vlr_total", .row = 4, .chars = 11},
+        {.caption = QStringLiteral("Valor ICMS"), .column = "Vlr_icms", .row = 4, .col = 1, .chars = 10},
+        {.caption = QStringLiteral("Vr. Frete"), .column = "Vlr_frete", .row = 4, .col = 2, .chars = 10},
+        {.caption = QStringLiteral("Data Vencto"), .column = "Data_Vencto", .row = 4, .col = 3, .chars = 11},
+    });
+    // clang-format on
     main->addLayout(fields);
     auto* obs = new QGroupBox(QStringLiteral("Observações"), this);
     auto* og = new QGridLayout(obs);

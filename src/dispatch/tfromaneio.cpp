@@ -36,88 +36,30 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
     auto* main = new QVBoxLayout(this);
     auto* farm = new QGroupBox(QStringLiteral("Fazenda"), this);
     auto* g = new QGridLayout(farm);
-    m_fieldTable.place(
-        farm, g,
-        {
-            {.caption = QStringLiteral("Nº Romaneio"), .column = "Nro_romaneio", .chars = 8, .maxLength = 8},
-            {.caption = QStringLiteral("Data Saída"), .column = "Dat_Trans", .col = 1, .chars = 11},
-            {.caption = QStringLiteral("Nº. Guia"),
-             .column = "Nro_guia",
-             .col = 2,
-             .chars = 10,
-             .table = &nf},
-            {.caption = QStringLiteral("Placa Veículo"), .column = "Placa_Trans", .col = 3, .chars = 9},
-            {.caption = QStringLiteral("Nº. Sêlo"),
-             .column = "Nro_selo",
-             .col = 4,
-             .chars = 10,
-             .upper = true},
-            {.caption = QStringLiteral("Nº NF Produtor"),
-             .column = "Nro_NF_Avulsa",
-             .row = 2,
-             .chars = 10,
-             .upper = true},
-            {.caption = QStringLiteral("Data NF Produtor"),
-             .column = "Dat_nf_avulsa",
-             .row = 2,
-             .col = 1,
-             .chars = 11},
-            {.caption = QStringLiteral("MDC. Expedido"),
-             .column = "Qtd_m3_Trans",
-             .row = 2,
-             .col = 2,
-             .chars = 10,
-             .upper = true},
-            {.caption = QStringLiteral("Projeto"),
-             .column = "Nro_projeto",
-             .row = 2,
-             .col = 3,
-             .chars = 14,
-             .upper = true},
-        });
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Nº Romaneio"), .column = "Nro_romaneio", .chars = 8, .maxLength = 8},
+        {.caption = QStringLiteral("Data Saída"), .column = "Dat_Trans", .col = 1, .chars = 11},
+        {.caption = QStringLiteral("Nº. Guia"), .column = "Nro_guia", .col = 2, .chars = 10, .table = &nf},
+        {.caption = QStringLiteral("Placa Veículo"), .column = "Placa_Trans", .col = 3, .chars = 9},
+        {.caption = QStringLiteral("Nº. Sêlo"), .column = "Nro_selo", .col = 4, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Nº NF Produtor"), .column = "Nro_NF_Avulsa", .row = 2, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Data NF Produtor"), .column = "Dat_nf_avulsa", .row = 2, .col = 1, .chars = 11},
+        {.caption = QStringLiteral("MDC. Expedido"), .column = "Qtd_m3_Trans", .row = 2, .col = 2, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Projeto"), .column = "Nro_projeto", .row = 2, .col = 3, .chars = 14, .upper = true},
+    });
+    // clang-format on
     // Names and the town take two columns or more, wide enough for a whole name of their columns.
-    m_fieldTable.place(farm, g,
-                       {
-                           {.caption = QStringLiteral("Cidade  Destino"),
-                            .column = "Cidade_Destino",
-                            .row = 4,
-                            .span = 2,
-                            .captionSpan = 2,
-                            .chars = 40,
-                            .upper = true},
-                           {.caption = QStringLiteral("Uf"),
-                            .column = "Est_Destino",
-                            .row = 4,
-                            .col = 2,
-                            .chars = 3,
-                            .upper = true},
-                           {.caption = QStringLiteral("Proprietário do Veículo"),
-                            .column = "Proprietario_Trans",
-                            .row = 6,
-                            .span = 2,
-                            .captionSpan = 2,
-                            .chars = 40,
-                            .upper = true},
-                           {.caption = QStringLiteral("Transportador"),
-                            .column = "Transportador_Trans",
-                            .row = 6,
-                            .col = 2,
-                            .span = 3,
-                            .captionSpan = 3,
-                            .chars = 40,
-                            .upper = true},
-                           {.caption = QStringLiteral("% Desc.S.S."),
-                            .column = "Per_desconto_motorista",
-                            .row = 8,
-                            .chars = 8,
-                            .upper = true},
-                           {.caption = QStringLiteral("Bônus"),
-                            .column = "vlr_Bonus_motorista",
-                            .row = 8,
-                            .col = 1,
-                            .chars = 10,
-                            .upper = true},
-                       });
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Cidade  Destino"), .column = "Cidade_Destino", .row = 4, .span = 2, .captionSpan = 2, .chars = 40, .upper = true},
+        {.caption = QStringLiteral("Uf"), .column = "Est_Destino", .row = 4, .col = 2, .chars = 3, .upper = true},
+        {.caption = QStringLiteral("Proprietário do Veículo"), .column = "Proprietario_Trans", .row = 6, .span = 2, .captionSpan = 2, .chars = 40, .upper = true},
+        {.caption = QStringLiteral("Transportador"), .column = "Transportador_Trans", .row = 6, .col = 2, .span = 3, .captionSpan = 3, .chars = 40, .upper = true},
+        {.caption = QStringLiteral("% Desc.S.S."), .column = "Per_desconto_motorista", .row = 8, .chars = 8, .upper = true},
+        {.caption = QStringLiteral("Bônus"), .column = "vlr_Bonus_motorista", .row = 8, .col = 1, .chars = 10, .upper = true},
+    });
+    // clang-format on
     auto* pick = new QPushButton(QStringLiteral("Empreiteiro..."), farm);
     pick->setObjectName(QStringLiteral("CadastraCotista"));
     pick->setToolTip(QStringLiteral("Cadastra Cotista"));
@@ -136,43 +78,20 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
                         .upper = true,
                         .readOnly = true,
                         .tab = false});
-    m_fieldTable.place(farm, g,
-                       {
-                           {.caption = QStringLiteral("Vr. Desconto"),
-                            .column = "Vlr_desconto_empreiteiro",
-                            .row = 10,
-                            .chars = 10,
-                            .upper = true},
-                           {.caption = QStringLiteral("Vr. a Pagar"),
-                            .column = "Vlr_empreiteiro",
-                            .row = 10,
-                            .col = 1,
-                            .chars = 10,
-                            .upper = true},
-                           {.caption = QStringLiteral("Carvoaria"),
-                            .column = "Nro_Carvoaria",
-                            .row = 10,
-                            .col = 2,
-                            .chars = 20,
-                            .upper = true},
-                           {.caption = QStringLiteral("Vr. Frete"),
-                            .column = "Vlr_frete",
-                            .row = 10,
-                            .col = 3,
-                            .chars = 10,
-                            .upper = true},
-                       });
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Vr. Desconto"), .column = "Vlr_desconto_empreiteiro", .row = 10, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Vr. a Pagar"), .column = "Vlr_empreiteiro", .row = 10, .col = 1, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Carvoaria"), .column = "Nro_Carvoaria", .row = 10, .col = 2, .chars = 20, .upper = true},
+        {.caption = QStringLiteral("Vr. Frete"), .column = "Vlr_frete", .row = 10, .col = 3, .chars = 10, .upper = true},
+    });
+    // clang-format on
     // The whole width of the window: the note is at most 253 characters.
-    m_fieldTable.place(farm, g,
-                       {
-                           {.caption = QStringLiteral("Observação"),
-                            .column = "obs",
-                            .row = 12,
-                            .span = 5,
-                            .captionSpan = 5,
-                            .chars = 60,
-                            .upper = true},
-                       });
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Observação"), .column = "obs", .row = 12, .span = 5, .captionSpan = 5, .chars = 60, .upper = true},
+    });
+    // clang-format on
     main->addWidget(farm);
 
     auto* buttons = new QHBoxLayout;

@@ -81,12 +81,12 @@ QWidget* TFVenda::buildForm() {
     forms::showChars(m_number, 10);
     sg->addWidget(m_number, 1, 0);
     m_fieldTable.tabOrder() << m_number;
-    m_fieldTable.place(
-        saida, sg,
-        {
-            {.caption = QStringLiteral("Data "), .column = "DAT_ENTRADA", .col = 1, .chars = 11},
-            {.caption = QStringLiteral("Hora"), .column = "Hora_Entrada", .col = 2, .chars = 6},
-        });
+    // clang-format off
+    m_fieldTable.place(saida, sg, {
+        {.caption = QStringLiteral("Data "), .column = "DAT_ENTRADA", .col = 1, .chars = 11},
+        {.caption = QStringLiteral("Hora"), .column = "Hora_Entrada", .col = 2, .chars = 6},
+    });
+    // clang-format on
     top->addWidget(saida);
     layout->addLayout(top);
 
@@ -94,74 +94,30 @@ QWidget* TFVenda::buildForm() {
     auto* buyer = new QGroupBox(QStringLiteral("Dados do Destinatário"), form);
     auto* bg = new QGridLayout(buyer);
     m_buyerType = addPersonType(buyer, bg, 0, 0, "TIPO_PESS_PRODUTOR", QStringLiteral("Destinatario"), "J");
-    m_fieldTable.place(
-        buyer, bg,
-        {
-            {.caption = QStringLiteral("Projeto"), .column = "Natureza", .col = 2, .chars = 5, .upper = true},
-            {.caption = QStringLiteral("CNPJ/CPF"), .column = "CIC_PRODUTOR", .col = 3, .chars = 15},
-            {.caption = QStringLiteral("Insc. Estadual"),
-             .column = "INSC_EST_PRODUTOR",
-             .col = 4,
-             .chars = 14,
-             .upper = true},
-            {.caption = QStringLiteral("País"),
-             .column = "END_PAIS_PRODUTOR",
-             .col = 5,
-             .chars = 10,
-             .upper = true},
-            {.caption = QStringLiteral("Nome"),
-             .column = "Nom_produtor",
-             .row = 2,
-             .span = 2,
-             .chars = 30,
-             .upper = true},
-            {.caption = QStringLiteral("CEP_produtor"),
-             .column = "CEP_produtor",
-             .row = 2,
-             .col = 2,
-             .chars = 9},
-            {.caption = QStringLiteral("Cod.País"),
-             .column = "END_PAIS_COD_PRODUTOR",
-             .row = 2,
-             .col = 3,
-             .chars = 5,
-             .maxLength = 5},
-            {.caption = QStringLiteral("Endereço"),
-             .column = "End_produtor",
-             .row = 2,
-             .col = 4,
-             .chars = 32,
-             .upper = true},
-            {.caption = QStringLiteral("Numero"),
-             .column = "END_NUM_PRODUTOR",
-             .row = 2,
-             .col = 5,
-             .chars = 5,
-             .maxLength = 5},
-            {.caption = QStringLiteral("Complemento"),
-             .column = "END_COMPLEMENTO_PRODUTOR",
-             .row = 4,
-             .chars = 14},
-            {.caption = QStringLiteral("Bairro"),
-             .column = "End_produtor_bairro",
-             .row = 4,
-             .col = 1,
-             .chars = 26,
-             .upper = true},
-        });
+    // clang-format off
+    m_fieldTable.place(buyer, bg, {
+        {.caption = QStringLiteral("Projeto"), .column = "Natureza", .col = 2, .chars = 5, .upper = true},
+        {.caption = QStringLiteral("CNPJ/CPF"), .column = "CIC_PRODUTOR", .col = 3, .chars = 15},
+        {.caption = QStringLiteral("Insc. Estadual"), .column = "INSC_EST_PRODUTOR", .col = 4, .chars = 14, .upper = true},
+        {.caption = QStringLiteral("País"), .column = "END_PAIS_PRODUTOR", .col = 5, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Nome"), .column = "Nom_produtor", .row = 2, .span = 2, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("CEP_produtor"), .column = "CEP_produtor", .row = 2, .col = 2, .chars = 9},
+        {.caption = QStringLiteral("Cod.País"), .column = "END_PAIS_COD_PRODUTOR", .row = 2, .col = 3, .chars = 5, .maxLength = 5},
+        {.caption = QStringLiteral("Endereço"), .column = "End_produtor", .row = 2, .col = 4, .chars = 32, .upper = true},
+        {.caption = QStringLiteral("Numero"), .column = "END_NUM_PRODUTOR", .row = 2, .col = 5, .chars = 5, .maxLength = 5},
+        {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_PRODUTOR", .row = 4, .chars = 14},
+        {.caption = QStringLiteral("Bairro"), .column = "End_produtor_bairro", .row = 4, .col = 1, .chars = 26, .upper = true},
+    });
+    // clang-format on
     addLookup(buyer, bg, 4, 2, QStringLiteral("Uf"), "Cod_uf_produtor", dm.UF(), "COD_UF", 4);
     addLookup(buyer, bg, 4, 3, QStringLiteral("Municipio"), "Nom_munic_produtor", dm.Municipio(),
               "NOM_MUNICIPIO", 22);
-    m_fieldTable.place(
-        buyer, bg,
-        {
-            {.caption = QStringLiteral("Autorização Desmate"),
-             .column = "Cod_aut_desmate",
-             .row = 4,
-             .col = 4,
-             .chars = 14},
-            {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunProd", .row = 4, .col = 5, .chars = 8},
-        });
+    // clang-format off
+    m_fieldTable.place(buyer, bg, {
+        {.caption = QStringLiteral("Autorização Desmate"), .column = "Cod_aut_desmate", .row = 4, .col = 4, .chars = 14},
+        {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunProd", .row = 4, .col = 5, .chars = 8},
+    });
+    // clang-format on
     m_statesButton = new QPushButton(QStringLiteral("..."), buyer);
     m_statesButton->setObjectName(QStringLiteral("IncluiEstado"));
     m_statesButton->setToolTip(QStringLiteral("Inclui Estado e Municipio"));
@@ -189,72 +145,35 @@ QWidget* TFVenda::buildForm() {
                                                          "FRETE_C_F", m_dialogs, this));
     m_transporterType =
         addPersonType(transp, tg, 0, 1, "TIPO_PESS_MOTORISTA", QStringLiteral("Transportador"), "F");
-    m_fieldTable.place(
-        transp, tg,
-        {
-            {.caption = QStringLiteral("CGC/CPF"), .column = "CGCCPF_MOTORISTA", .col = 3, .chars = 15},
-            {.caption = QStringLiteral("Insc. Estadural"),
-             .column = "INC_EST_MOTORISTA",
-             .col = 4,
-             .chars = 14,
-             .upper = true},
-            {.caption = QStringLiteral("Nome"),
-             .column = "NOM_MOTORISTA",
-             .row = 2,
-             .chars = 30,
-             .upper = true},
-            {.caption = QStringLiteral("Endereço"),
-             .column = "END_MOTORISTA",
-             .row = 2,
-             .col = 1,
-             .span = 2,
-             .chars = 25,
-             .upper = true},
-            {.caption = QStringLiteral("Número"),
-             .column = "END_NUM_MOTORISTA",
-             .row = 2,
-             .col = 3,
-             .chars = 5,
-             .maxLength = 5},
-            {.caption = QStringLiteral("Complemento"),
-             .column = "END_COMPLEMENTO_MOTORISTA",
-             .row = 2,
-             .col = 4,
-             .chars = 14},
-        });
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("CGC/CPF"), .column = "CGCCPF_MOTORISTA", .col = 3, .chars = 15},
+        {.caption = QStringLiteral("Insc. Estadural"), .column = "INC_EST_MOTORISTA", .col = 4, .chars = 14, .upper = true},
+        {.caption = QStringLiteral("Nome"), .column = "NOM_MOTORISTA", .row = 2, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Endereço"), .column = "END_MOTORISTA", .row = 2, .col = 1, .span = 2, .chars = 25, .upper = true},
+        {.caption = QStringLiteral("Número"), .column = "END_NUM_MOTORISTA", .row = 2, .col = 3, .chars = 5, .maxLength = 5},
+        {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_MOTORISTA", .row = 2, .col = 4, .chars = 14},
+    });
+    // clang-format on
     addLookup(transp, tg, 4, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF", 4);
     addLookup(transp, tg, 4, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(), "NOM_MUNICIPIO",
               22);
-    m_fieldTable.place(
-        transp, tg,
-        {
-            {.caption = QStringLiteral("CEP"),
-             .column = "END_CEP_MOTORISTA",
-             .row = 4,
-             .col = 2,
-             .chars = 11},
-            {.caption = QStringLiteral("País"),
-             .column = "END_PAIS_MOTORISTA",
-             .row = 4,
-             .col = 3,
-             .chars = 10,
-             .upper = true},
-            {.caption = QStringLiteral("Cod.País"),
-             .column = "END_PAIS_COD_MOTORISTA",
-             .row = 4,
-             .col = 4,
-             .chars = 5,
-             .maxLength = 5},
-            {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunMot", .row = 4, .col = 5, .chars = 8},
-        });
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("CEP"), .column = "END_CEP_MOTORISTA", .row = 4, .col = 2, .chars = 11},
+        {.caption = QStringLiteral("País"), .column = "END_PAIS_MOTORISTA", .row = 4, .col = 3, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Cod.País"), .column = "END_PAIS_COD_MOTORISTA", .row = 4, .col = 4, .chars = 5, .maxLength = 5},
+        {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunMot", .row = 4, .col = 5, .chars = 8},
+    });
+    // clang-format on
     auto* vehicle = new QGroupBox(QStringLiteral("Veículo"), transp);
     auto* vg = new QGridLayout(vehicle);
-    m_fieldTable.place(
-        vehicle, vg,
-        {
-            {.caption = QStringLiteral("Placa"), .column = "NRO_PLACA", .chars = 8, .upper = true},
-            {.caption = QStringLiteral("UF"), .column = "UF_PLACA", .col = 1, .chars = 3, .upper = true},
-        });
+    // clang-format off
+    m_fieldTable.place(vehicle, vg, {
+        {.caption = QStringLiteral("Placa"), .column = "NRO_PLACA", .chars = 8, .upper = true},
+        {.caption = QStringLiteral("UF"), .column = "UF_PLACA", .col = 1, .chars = 3, .upper = true},
+    });
+    // clang-format on
     tg->addWidget(vehicle, 0, 5, 4, 1);
     layout->addWidget(transp);
 
@@ -269,37 +188,30 @@ QWidget* TFVenda::buildForm() {
     m_product->setInsertPolicy(QComboBox::NoInsert);
     ig->addWidget(m_product, 1, 0);
     m_fieldTable.tabOrder() << m_product;
-    m_fieldTable.place(item, ig,
-                       {
-                           {.caption = QStringLiteral("Descrição"),
-                            .column = "nom_Produto",
-                            .col = 1,
-                            .span = 6,
-                            .chars = 40,
-                            .upper = true},
-                           {.caption = QStringLiteral("Qtd.(m3)"), .column = "QTD_M3", .row = 2, .chars = 8},
-                       });
+    // clang-format off
+    m_fieldTable.place(item, ig, {
+        {.caption = QStringLiteral("Descrição"), .column = "nom_Produto", .col = 1, .span = 6, .chars = 40, .upper = true},
+        {.caption = QStringLiteral("Qtd.(m3)"), .column = "QTD_M3", .row = 2, .chars = 8},
+    });
+    // clang-format on
     ig->addWidget(new QLabel(QStringLiteral("x"), item), 3, 1, Qt::AlignCenter);
-    m_fieldTable.place(
-        item, ig,
-        {
-            {.caption = QStringLiteral("Preço (m3)"), .column = "VLR_M3", .row = 2, .col = 2, .chars = 9},
-        });
+    // clang-format off
+    m_fieldTable.place(item, ig, {
+        {.caption = QStringLiteral("Preço (m3)"), .column = "VLR_M3", .row = 2, .col = 2, .chars = 9},
+    });
+    // clang-format on
     ig->addWidget(new QLabel(QStringLiteral("+"), item), 3, 3, Qt::AlignCenter);
-    m_fieldTable.place(
-        item, ig,
-        {
-            {.caption = QStringLiteral("Difer. (m3)"), .column = "VLR_BONUS", .row = 2, .col = 4, .chars = 8},
-        });
+    // clang-format off
+    m_fieldTable.place(item, ig, {
+        {.caption = QStringLiteral("Difer. (m3)"), .column = "VLR_BONUS", .row = 2, .col = 4, .chars = 8},
+    });
+    // clang-format on
     ig->addWidget(new QLabel(QStringLiteral("="), item), 3, 5, Qt::AlignCenter);
-    m_fieldTable.place(item, ig,
-                       {
-                           {.caption = QStringLiteral("Valor total"),
-                            .column = "Vlr_carga",
-                            .row = 2,
-                            .col = 6,
-                            .chars = 11},
-                       });
+    // clang-format off
+    m_fieldTable.place(item, ig, {
+        {.caption = QStringLiteral("Valor total"), .column = "Vlr_carga", .row = 2, .col = 6, .chars = 11},
+    });
+    // clang-format on
     top->addWidget(item, 1);
 
     // Freight contractor, load and the buyer's entry invoice side by side
@@ -321,17 +233,12 @@ QWidget* TFVenda::buildForm() {
                         .chars = 40,
                         .readOnly = true,
                         .tab = false});
-    m_fieldTable.place(
-        contractor, cg,
-        {
-            {.caption = QStringLiteral("Carvoaria"),
-             .column = "Nro_Carvoaria",
-             .row = 2,
-             .col = 1,
-             .chars = 12,
-             .upper = true},
-            {.caption = QStringLiteral("Vr. Frete"), .column = "Vlr_frete", .row = 2, .col = 2, .chars = 8},
-        });
+    // clang-format off
+    m_fieldTable.place(contractor, cg, {
+        {.caption = QStringLiteral("Carvoaria"), .column = "Nro_Carvoaria", .row = 2, .col = 1, .chars = 12, .upper = true},
+        {.caption = QStringLiteral("Vr. Frete"), .column = "Vlr_frete", .row = 2, .col = 2, .chars = 8},
+    });
+    // clang-format on
     bottom->addWidget(contractor);
 
     auto* carga = new QGroupBox(QStringLiteral("Carga"), form);
@@ -357,24 +264,16 @@ QWidget* TFVenda::buildForm() {
 
     auto* nota = new QGroupBox(QStringLiteral("Nota de Entrada na Usina"), form);
     auto* ng = new QGridLayout(nota);
-    m_fieldTable.place(
-        nota, ng,
-        {
-            {.caption = QStringLiteral("NF Entrada"), .column = "NRO_NF_AVULSA", .chars = 10},
-            {.caption = QStringLiteral("Data Emissão"),
-             .column = "Dat_nf_avulsa",
-             .col = 1,
-             .chars = 10,
-             .maxLength = 10},
-            {.caption = QStringLiteral("Qtd. (M3)"), .column = "QTD_M3_AVULSA", .col = 2, .chars = 8},
-            {.caption = QStringLiteral("Outros"), .column = "Vrl_outros", .row = 2, .chars = 10},
-            {.caption = QStringLiteral("Vr. da Nota"),
-             .column = "VLR_NF_AVULSA",
-             .row = 2,
-             .col = 1,
-             .chars = 10},
-            {.caption = QStringLiteral("ICMS"), .column = "VLR_ICMS_AVULSA", .row = 2, .col = 2, .chars = 8},
-        });
+    // clang-format off
+    m_fieldTable.place(nota, ng, {
+        {.caption = QStringLiteral("NF Entrada"), .column = "NRO_NF_AVULSA", .chars = 10},
+        {.caption = QStringLiteral("Data Emissão"), .column = "Dat_nf_avulsa", .col = 1, .chars = 10, .maxLength = 10},
+        {.caption = QStringLiteral("Qtd. (M3)"), .column = "QTD_M3_AVULSA", .col = 2, .chars = 8},
+        {.caption = QStringLiteral("Outros"), .column = "Vrl_outros", .row = 2, .chars = 10},
+        {.caption = QStringLiteral("Vr. da Nota"), .column = "VLR_NF_AVULSA", .row = 2, .col = 1, .chars = 10},
+        {.caption = QStringLiteral("ICMS"), .column = "VLR_ICMS_AVULSA", .row = 2, .col = 2, .chars = 8},
+    });
+    // clang-format on
     bottom->addWidget(nota);
     bottom->addWidget(m_buttonPanel);
     layout->addLayout(bottom);

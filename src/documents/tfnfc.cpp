@@ -34,12 +34,13 @@ TFNFC::TFNFC(shell::AppContext& context, QWidget* parent)
     auto* head = new QGroupBox(this);
     head->setObjectName(QStringLiteral("Nota"));
     auto* hg = new QGridLayout(head);
-    m_fieldTable.place(head, hg,
-                       {
-                           {.caption = QStringLiteral("Numero"), .column = "Nro_nfe", .chars = 8},
-                           {.caption = QStringLiteral("Série"), .column = "Serie", .col = 1, .chars = 4},
-                           {.caption = QStringLiteral("Data"), .column = "Dat_nfe", .col = 2, .chars = 10},
-                       });
+    // clang-format off
+    m_fieldTable.place(head, hg, {
+        {.caption = QStringLiteral("Numero"), .column = "Nro_nfe", .chars = 8},
+        {.caption = QStringLiteral("Série"), .column = "Serie", .col = 1, .chars = 4},
+        {.caption = QStringLiteral("Data"), .column = "Dat_nfe", .col = 2, .chars = 10},
+    });
+    // clang-format on
     layout->addWidget(head);
 
     auto* kind = new QGroupBox(QStringLiteral("Tipo Complemento"), this);
@@ -63,14 +64,14 @@ TFNFC::TFNFC(shell::AppContext& context, QWidget* parent)
     auto* values = new QGroupBox(this);
     values->setObjectName(QStringLiteral("Valores"));
     auto* vg = new QGridLayout(values);
-    m_fieldTable.place(
-        values, vg,
-        {
-            {.caption = QStringLiteral("VR. m3"), .column = "Vlr_m3", .chars = 12},
-            {.caption = QStringLiteral("Seg. Social"), .column = "Vlr_inss", .col = 1, .chars = 12},
-            {.caption = QStringLiteral("Vr. Total"), .column = "Vlr_total", .col = 2, .chars = 12},
-            {.caption = QStringLiteral("Valor ICMS"), .column = "Vlr_icms", .col = 3, .chars = 12},
-        });
+    // clang-format off
+    m_fieldTable.place(values, vg, {
+        {.caption = QStringLiteral("VR. m3"), .column = "Vlr_m3", .chars = 12},
+        {.caption = QStringLiteral("Seg. Social"), .column = "Vlr_inss", .col = 1, .chars = 12},
+        {.caption = QStringLiteral("Vr. Total"), .column = "Vlr_total", .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Valor ICMS"), .column = "Vlr_icms", .col = 3, .chars = 12},
+    });
+    // clang-format on
     layout->addWidget(values);
 
     auto* obs = new QGroupBox(QStringLiteral("Observações"), this);

@@ -28,81 +28,64 @@ TFNPS::TFNPS(shell::AppContext& context, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QGridLayout;
-    m_fieldTable.place(this, top,
-                   {
-                       {.caption = QStringLiteral("Data emissão"), .column = "Dat_rpa", .chars = 12},
-                   });
+    // clang-format off
+    m_fieldTable.place(this, top, {
+        {.caption = QStringLiteral("Data emissão"), .column = "Dat_rpa", .chars = 12},
+    });
+    // clang-format on
     binding("Dat_rpa")->widget()->setEnabled(false);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
 
     auto* transporter = new QGroupBox(QStringLiteral("Dados do transportador"), this);
     auto* tg = new QGridLayout(transporter);
-    m_fieldTable.place(
-        transporter, tg,
-        {
-            {.caption = QStringLiteral("CGC/CPF"), .column = "Cpf_rpa", .chars = 16},
-            {.caption = QStringLiteral("Nome"), .column = "Nom_rpa", .col = 1, .chars = 40},
-            {.caption = QStringLiteral("Endereço"), .column = "End_rpa", .row = 2, .chars = 30},
-            {.caption = QStringLiteral("Municipio"), .column = "Cidade_rpa", .row = 2, .col = 1, .chars = 30},
-            {.caption = QStringLiteral("Uf"),
-             .column = "Est_rpa",
-             .row = 2,
-             .col = 2,
-             .chars = 3,
-             .upper = true},
-        });
+    // clang-format off
+    m_fieldTable.place(transporter, tg, {
+        {.caption = QStringLiteral("CGC/CPF"), .column = "Cpf_rpa", .chars = 16},
+        {.caption = QStringLiteral("Nome"), .column = "Nom_rpa", .col = 1, .chars = 40},
+        {.caption = QStringLiteral("Endereço"), .column = "End_rpa", .row = 2, .chars = 30},
+        {.caption = QStringLiteral("Municipio"), .column = "Cidade_rpa", .row = 2, .col = 1, .chars = 30},
+        {.caption = QStringLiteral("Uf"), .column = "Est_rpa", .row = 2, .col = 2, .chars = 3, .upper = true},
+    });
+    // clang-format on
     layout->addWidget(transporter);
 
     auto* amounts = new QGroupBox(this);
     amounts->setObjectName(QStringLiteral("Valores"));
     auto* ag = new QGridLayout(amounts);
-    m_fieldTable.place(amounts, ag,
-                   {
-                       {.caption = QStringLiteral("Un."), .column = "Unidade", .chars = 4},
-                       {.caption = QStringLiteral("Qtd."), .column = "Qtd_m3", .col = 1, .chars = 10},
-                       {.caption = QStringLiteral("Vr. Unit."), .column = "Vlr_unit", .col = 2, .chars = 12},
-                       {.caption = QStringLiteral("Descrição"), .column = "Descricao", .row = 2, .chars = 40},
-                   });
+    // clang-format off
+    m_fieldTable.place(amounts, ag, {
+        {.caption = QStringLiteral("Un."), .column = "Unidade", .chars = 4},
+        {.caption = QStringLiteral("Qtd."), .column = "Qtd_m3", .col = 1, .chars = 10},
+        {.caption = QStringLiteral("Vr. Unit."), .column = "Vlr_unit", .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Descrição"), .column = "Descricao", .row = 2, .chars = 40},
+    });
+    // clang-format on
     QWidget* description = binding("Descricao")->widget();
     ag->removeWidget(description);
     ag->addWidget(description, 3, 0, 1, 3);
-    m_fieldTable.place(
-        amounts, ag,
-        {
-            {.caption = QStringLiteral("Vr. Total"), .column = "Vlr_rpa", .col = 3, .chars = 12},
-            {.caption = QStringLiteral("Nº Depend. p/ IR"),
-             .column = "Qtd_dependentes",
-             .row = 4,
-             .chars = 4},
-            {.caption = QStringLiteral("Vr. I. R."), .column = "Vlr_ir", .row = 4, .col = 1, .chars = 12},
-            {.caption = QStringLiteral("Vr. Abastecimento"),
-             .column = "Abastecimento",
-             .row = 4,
-             .col = 2,
-             .chars = 12},
-            {.caption = QStringLiteral("Vr. Adiantamentos"),
-             .column = "Adiantamento",
-             .row = 4,
-             .col = 3,
-             .chars = 12},
-            {.caption = QStringLiteral("SEST/SENAT"),
-             .column = "Vlr_outros",
-             .row = 6,
-             .col = 2,
-             .chars = 12},
-            {.caption = QStringLiteral("Vr. Líquido"), .column = "Vlr_liq", .row = 6, .col = 3, .chars = 12},
-        });
+    // clang-format off
+    m_fieldTable.place(amounts, ag, {
+        {.caption = QStringLiteral("Vr. Total"), .column = "Vlr_rpa", .col = 3, .chars = 12},
+        {.caption = QStringLiteral("Nº Depend. p/ IR"), .column = "Qtd_dependentes", .row = 4, .chars = 4},
+        {.caption = QStringLiteral("Vr. I. R."), .column = "Vlr_ir", .row = 4, .col = 1, .chars = 12},
+        {.caption = QStringLiteral("Vr. Abastecimento"), .column = "Abastecimento", .row = 4, .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Vr. Adiantamentos"), .column = "Adiantamento", .row = 4, .col = 3, .chars = 12},
+        {.caption = QStringLiteral("SEST/SENAT"), .column = "Vlr_outros", .row = 6, .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Vr. Líquido"), .column = "Vlr_liq", .row = 6, .col = 3, .chars = 12},
+    });
+    // clang-format on
     layout->addWidget(amounts);
 
     auto* cheque = new QGroupBox(this);
     cheque->setObjectName(QStringLiteral("Cheque"));
     auto* cg = new QGridLayout(cheque);
-    m_fieldTable.place(cheque, cg,
-                   {
-                       {.caption = QStringLiteral("Nº cheque"), .column = "Cheque", .chars = 15},
-                       {.caption = QStringLiteral("Banco"), .column = "Banco", .col = 1, .chars = 25},
-                   });
+    // clang-format off
+    m_fieldTable.place(cheque, cg, {
+        {.caption = QStringLiteral("Nº cheque"), .column = "Cheque", .chars = 15},
+        {.caption = QStringLiteral("Banco"), .column = "Banco", .col = 1, .chars = 25},
+    });
+    // clang-format on
     layout->addWidget(cheque);
 
     auto* buttons = new QHBoxLayout;

@@ -32,19 +32,20 @@ TFrecibo::TFrecibo(shell::AppContext& context, QWidget* parent)
 
     // Date, type and payee choice
     auto* head = new QGridLayout;
-    m_fieldTable.place(this, head,
-                   {
-                       {.caption = QStringLiteral("Data emissão"), .column = "Data", .chars = 10},
-                   });
+    // clang-format off
+    m_fieldTable.place(this, head, {
+        {.caption = QStringLiteral("Data emissão"), .column = "Data", .chars = 10},
+    });
+    // clang-format on
     static_cast<QLineEdit*>(binding("Data")->widget())->setMaxLength(10);
     head->addWidget(new QLabel(QStringLiteral("Tipo de Recibo"), this), 0, 1);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("TipoRecibo"));
     head->addWidget(m_type, 1, 1);
     m_fieldTable.bindings().insert("TipoRecibo",
-                               new forms::FieldChoice(m_type, m_table, "TipoRecibo",
-                                                      {QStringLiteral("VRC"), QStringLiteral("Padrão")}, {},
-                                                      m_dialogs, this));
+                                   new forms::FieldChoice(m_type, m_table, "TipoRecibo",
+                                                          {QStringLiteral("VRC"), QStringLiteral("Padrão")},
+                                                          {}, m_dialogs, this));
     auto* dados = new QGroupBox(QStringLiteral("Dados"), this);
     dados->setObjectName(QStringLiteral("Dados"));
     auto* dl = new QHBoxLayout(dados);
@@ -60,35 +61,27 @@ TFrecibo::TFrecibo(shell::AppContext& context, QWidget* parent)
 
     auto* para = new QGroupBox(QStringLiteral("Para"), this);
     auto* pg = new QGridLayout(para);
-    m_fieldTable.place(
-        para, pg,
-        {
-            {.caption = QStringLiteral("CGC/CPF"), .column = "Cpf", .chars = 15},
-            {.caption = QStringLiteral("Nome"), .column = "Nome", .col = 1, .chars = 34, .upper = true},
-            {.caption = QStringLiteral("Endereço"),
-             .column = "Endereco",
-             .row = 2,
-             .chars = 15,
-             .upper = true},
-            {.caption = QStringLiteral("Municipio"),
-             .column = "Cidade",
-             .row = 2,
-             .col = 1,
-             .chars = 25,
-             .upper = true},
-            {.caption = QStringLiteral("Uf"), .column = "Uf", .row = 4, .chars = 3, .upper = true},
-            {.caption = QStringLiteral("Placa"), .column = "Placa", .row = 4, .col = 1, .chars = 8},
-        });
+    // clang-format off
+    m_fieldTable.place(para, pg, {
+        {.caption = QStringLiteral("CGC/CPF"), .column = "Cpf", .chars = 15},
+        {.caption = QStringLiteral("Nome"), .column = "Nome", .col = 1, .chars = 34, .upper = true},
+        {.caption = QStringLiteral("Endereço"), .column = "Endereco", .row = 2, .chars = 15, .upper = true},
+        {.caption = QStringLiteral("Municipio"), .column = "Cidade", .row = 2, .col = 1, .chars = 25, .upper = true},
+        {.caption = QStringLiteral("Uf"), .column = "Uf", .row = 4, .chars = 3, .upper = true},
+        {.caption = QStringLiteral("Placa"), .column = "Placa", .row = 4, .col = 1, .chars = 8},
+    });
+    // clang-format on
     left->addWidget(para);
 
     auto* cheque = new QGroupBox(this);
     cheque->setObjectName(QStringLiteral("ChequeGroup"));
     auto* cg = new QGridLayout(cheque);
-    m_fieldTable.place(cheque, cg,
-                   {
-                       {.caption = QStringLiteral("Nº cheque"), .column = "Cheque", .chars = 12},
-                       {.caption = QStringLiteral("Banco"), .column = "Banco", .col = 1, .chars = 20},
-                   });
+    // clang-format off
+    m_fieldTable.place(cheque, cg, {
+        {.caption = QStringLiteral("Nº cheque"), .column = "Cheque", .chars = 12},
+        {.caption = QStringLiteral("Banco"), .column = "Banco", .col = 1, .chars = 20},
+    });
+    // clang-format on
     left->addWidget(cheque);
     left->addStretch();
     columns->addLayout(left);
@@ -96,25 +89,25 @@ TFrecibo::TFrecibo(shell::AppContext& context, QWidget* parent)
     m_voucher = new QGroupBox(QStringLiteral("VRC"), this);
     m_voucher->setObjectName(QStringLiteral("VRC"));
     auto* vg = new QGridLayout(m_voucher);
-    m_fieldTable.place(
-        m_voucher, vg,
-        {
-            {.caption = QStringLiteral("Número VRC"), .column = "NumVRC", .chars = 8},
-            {.caption = QStringLiteral("Sacaria"), .column = "QuantidadeSacaria", .col = 1, .chars = 8},
-            {.caption = QStringLiteral("Granel"), .column = "QuantidadeGranel", .col = 2, .chars = 8},
-            {.caption = QStringLiteral("Volume"), .column = "Volume", .row = 2, .chars = 8},
-            {.caption = QStringLiteral("Valor Unitáio"), .column = "VlrUnit", .row = 2, .col = 1, .chars = 8},
-            {.caption = QStringLiteral("Densidade"), .column = "Densidade", .row = 2, .col = 2, .chars = 8},
-            {.caption = QStringLiteral("Umidade"), .column = "Umidade", .row = 4, .chars = 8},
-            {.caption = QStringLiteral("Forno"), .column = "Forno", .row = 4, .col = 1, .chars = 6},
-            {.caption = QStringLiteral("Silo"), .column = "Silo", .row = 4, .col = 2, .chars = 5},
-            {.caption = QStringLiteral("Encarregado"), .column = "CodEncarregado", .row = 6, .chars = 6},
-            {.caption = QStringLiteral("Metreiro"), .column = "CodMetreiro", .row = 6, .col = 1, .chars = 6},
-            {.caption = QStringLiteral("Chegada"), .column = "HoraChegada", .row = 6, .col = 2, .chars = 5},
-            {.caption = QStringLiteral("Descarga"), .column = "HoraInicioDescarga", .row = 8, .chars = 5},
-            {.caption = QStringLiteral("Saida"), .column = "HoraSaida", .row = 8, .col = 1, .chars = 5},
-            {.caption = QStringLiteral("Fazenda"), .column = "Fazenda", .row = 10, .chars = 30},
-        });
+    // clang-format off
+    m_fieldTable.place(m_voucher, vg, {
+        {.caption = QStringLiteral("Número VRC"), .column = "NumVRC", .chars = 8},
+        {.caption = QStringLiteral("Sacaria"), .column = "QuantidadeSacaria", .col = 1, .chars = 8},
+        {.caption = QStringLiteral("Granel"), .column = "QuantidadeGranel", .col = 2, .chars = 8},
+        {.caption = QStringLiteral("Volume"), .column = "Volume", .row = 2, .chars = 8},
+        {.caption = QStringLiteral("Valor Unitáio"), .column = "VlrUnit", .row = 2, .col = 1, .chars = 8},
+        {.caption = QStringLiteral("Densidade"), .column = "Densidade", .row = 2, .col = 2, .chars = 8},
+        {.caption = QStringLiteral("Umidade"), .column = "Umidade", .row = 4, .chars = 8},
+        {.caption = QStringLiteral("Forno"), .column = "Forno", .row = 4, .col = 1, .chars = 6},
+        {.caption = QStringLiteral("Silo"), .column = "Silo", .row = 4, .col = 2, .chars = 5},
+        {.caption = QStringLiteral("Encarregado"), .column = "CodEncarregado", .row = 6, .chars = 6},
+        {.caption = QStringLiteral("Metreiro"), .column = "CodMetreiro", .row = 6, .col = 1, .chars = 6},
+        {.caption = QStringLiteral("Chegada"), .column = "HoraChegada", .row = 6, .col = 2, .chars = 5},
+        {.caption = QStringLiteral("Descarga"), .column = "HoraInicioDescarga", .row = 8, .chars = 5},
+        {.caption = QStringLiteral("Saida"), .column = "HoraSaida", .row = 8, .col = 1, .chars = 5},
+        {.caption = QStringLiteral("Fazenda"), .column = "Fazenda", .row = 10, .chars = 30},
+    });
+    // clang-format on
     QWidget* farm = binding("Fazenda")->widget();
     vg->removeWidget(farm);
     vg->addWidget(farm, 11, 0, 1, 3);
@@ -124,41 +117,24 @@ TFrecibo::TFrecibo(shell::AppContext& context, QWidget* parent)
     auto* amounts = new QGroupBox(this);
     amounts->setObjectName(QStringLiteral("Valores"));
     auto* ag = new QGridLayout(amounts);
-    m_fieldTable.place(amounts, ag,
-                   {
-                       {.caption = QStringLiteral("Referente a:"), .column = "Referencia", .chars = 60},
-                   });
+    // clang-format off
+    m_fieldTable.place(amounts, ag, {
+        {.caption = QStringLiteral("Referente a:"), .column = "Referencia", .chars = 60},
+    });
+    // clang-format on
     QWidget* reference = binding("Referencia")->widget();
     ag->removeWidget(reference);
     ag->addWidget(reference, 1, 0, 1, 3);
-    m_fieldTable.place(
-        amounts, ag,
-        {
-            {.caption = QStringLiteral("Vr. Bruto R$"), .column = "Vlr_bruto", .row = 2, .chars = 12},
-            {.caption = QStringLiteral("Descrição 1º Abatimento "),
-             .column = "Desc_outros1",
-             .row = 2,
-             .col = 1,
-             .chars = 20,
-             .upper = true},
-            {.caption = QStringLiteral("Vr. 1º Abatimento"),
-             .column = "Vlr_outros1",
-             .row = 2,
-             .col = 2,
-             .chars = 12},
-            {.caption = QStringLiteral("Descrição  2º Abatimento"),
-             .column = "Desc_outros2",
-             .row = 4,
-             .col = 1,
-             .chars = 20,
-             .upper = true},
-            {.caption = QStringLiteral("Vr. 2º Abatimento"),
-             .column = "Vrl_outros2",
-             .row = 4,
-             .col = 2,
-             .chars = 12},
-            {.caption = QStringLiteral("Vr. Líquido"), .column = "Vlr_Liq", .row = 4, .chars = 12},
-        });
+    // clang-format off
+    m_fieldTable.place(amounts, ag, {
+        {.caption = QStringLiteral("Vr. Bruto R$"), .column = "Vlr_bruto", .row = 2, .chars = 12},
+        {.caption = QStringLiteral("Descrição 1º Abatimento "), .column = "Desc_outros1", .row = 2, .col = 1, .chars = 20, .upper = true},
+        {.caption = QStringLiteral("Vr. 1º Abatimento"), .column = "Vlr_outros1", .row = 2, .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Descrição  2º Abatimento"), .column = "Desc_outros2", .row = 4, .col = 1, .chars = 20, .upper = true},
+        {.caption = QStringLiteral("Vr. 2º Abatimento"), .column = "Vrl_outros2", .row = 4, .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Vr. Líquido"), .column = "Vlr_Liq", .row = 4, .chars = 12},
+    });
+    // clang-format on
     layout->addWidget(amounts);
 
     auto* buttons = new QHBoxLayout;

@@ -79,18 +79,13 @@ TFGca::TFGca(shell::AppContext& context, QWidget* parent)
     m_agency = addItems(form, 2, 3, QStringLiteral("Orgão Expedidor"), QStringLiteral("Orgao_Expedidor"), {});
 
     const QList<forms::FieldEdit*> dates =
-        m_fieldTable.place(this, form,
-                           {
-                               {.caption = "Recebimento", .column = "Entrega", .row = 4, .fit = 45},
-                               {.caption = "Devolução", .column = "Vencto", .row = 4, .col = 1, .fit = 45},
-                               {.caption = "Nº Lote",
-                                .column = "Lote",
-                                .row = 4,
-                                .col = 2,
-                                .fit = 45,
-                                .readOnly = true,
-                                .tab = false},
-                           });
+        // clang-format off
+        m_fieldTable.place(this, form, {
+            {.caption = "Recebimento", .column = "Entrega", .row = 4, .fit = 45},
+            {.caption = "Devolução", .column = "Vencto", .row = 4, .col = 1, .fit = 45},
+            {.caption = "Nº Lote", .column = "Lote", .row = 4, .col = 2, .fit = 45, .readOnly = true, .tab = false},
+        });
+    // clang-format on
     m_returnDate = dates[1]->edit();
 
     m_navigator = new DbNavigator(m_dialogs, this);

@@ -78,12 +78,12 @@ TFGuia_ctrl::TFGuia_ctrl(shell::AppContext& context, QWidget* parent)
         m_fields, grid,
         {.caption = "Nro. Autorizacao Gca-GC", .column = "Nro_Autorizacao", .col = 1, .fit = 30});
     addItems(m_fields, grid, 0, 2, QStringLiteral("Essência"), QStringLiteral("Essencia_GCA_GC"), {});
-    const QList<forms::FieldEdit*> gca = m_fieldTable.place(
-        m_fields, grid,
-        {
-            {.caption = "Gca-GC", .column = "Nro_GCA_GC", .row = 2, .fit = 30},
-            {.caption = "Série Gca-GC", .column = "Serie_GCA_GC", .row = 2, .col = 1, .fit = 30},
-        });
+    // clang-format off
+    const QList<forms::FieldEdit*> gca = m_fieldTable.place(m_fields, grid, {
+        {.caption = "Gca-GC", .column = "Nro_GCA_GC", .row = 2, .fit = 30},
+        {.caption = "Série Gca-GC", .column = "Serie_GCA_GC", .row = 2, .col = 1, .fit = 30},
+    });
+    // clang-format on
     m_gcaGc = gca[0]->edit();
     m_series = gca[1]->edit();
     m_transportDocument = addItems(m_fields, grid, 2, 2, QStringLiteral("Docto Transporte"),
@@ -100,25 +100,21 @@ TFGuia_ctrl::TFGuia_ctrl(shell::AppContext& context, QWidget* parent)
     QComboBox* status =
         addItems(m_fields, grid, 4, 1, QStringLiteral("Status"), QStringLiteral("STATUS"), kStatuses);
     m_status = static_cast<FieldItems*>(forms::Binding::of(status));
-    m_fieldTable.place(m_fields, grid,
-                       {
-                           {.caption = "Data Cancel.", .column = "DAT_CANCEL", .row = 4, .col = 2, .fit = 30},
-                           {.caption = "Nº Lote",
-                            .column = "LOTE",
-                            .row = 4,
-                            .col = 3,
-                            .fit = 30,
-                            .readOnly = true,
-                            .tab = false},
-                       });
+    // clang-format off
+    m_fieldTable.place(m_fields, grid, {
+        {.caption = "Data Cancel.", .column = "DAT_CANCEL", .row = 4, .col = 2, .fit = 30},
+        {.caption = "Nº Lote", .column = "LOTE", .row = 4, .col = 3, .fit = 30, .readOnly = true, .tab = false},
+    });
+    // clang-format on
     auto* driver = new QGroupBox(QStringLiteral("Motorista"), m_fields);
     driver->setObjectName(QStringLiteral("Motorista"));
     auto* driverGrid = new QGridLayout(driver);
-    m_fieldTable.place(driver, driverGrid,
-                       {
-                           {.caption = "Data entrega", .column = "DAT_ENT_MOTORISTA", .fit = 30},
-                           {.caption = "Nome", .column = "NOM_MOTORISTA", .col = 1, .fit = 30, .upper = true},
-                       });
+    // clang-format off
+    m_fieldTable.place(driver, driverGrid, {
+        {.caption = "Data entrega", .column = "DAT_ENT_MOTORISTA", .fit = 30},
+        {.caption = "Nome", .column = "NOM_MOTORISTA", .col = 1, .fit = 30, .upper = true},
+    });
+    // clang-format on
     driverGrid->setColumnStretch(1, 1);
     grid->addWidget(driver, 6, 0, 1, 4);
 

@@ -86,70 +86,55 @@ QWidget* TFcompra::buildForm() {
     forms::showChars(m_ticket, 10);
     entradaGrid->addWidget(m_ticket, 1, 0);
     m_fieldTable.tabOrder() << m_ticket;
-    m_fieldTable.place(
-        entrada, entradaGrid,
-        {
-            {.caption = QStringLiteral("Data / Hora"), .column = "DAT_ENTRADA", .col = 1, .chars = 18},
-        });
+    // clang-format off
+    m_fieldTable.place(entrada, entradaGrid, {
+        {.caption = QStringLiteral("Data / Hora"), .column = "DAT_ENTRADA", .col = 1, .chars = 18},
+    });
+    // clang-format on
     row->addWidget(entrada);
     layout->addLayout(row);
 
     // Dados do transportador
     auto* transp = new QGroupBox(QStringLiteral("Dados do transportador"), form);
     auto* tg = new QGridLayout(transp);
-    m_fieldTable.place(
-        transp, tg,
-        {
-            {.caption = QStringLiteral("Nome"), .column = "NOM_MOTORISTA", .chars = 30, .upper = true},
-            {.caption = QStringLiteral("Endereço"),
-             .column = "END_MOTORISTA",
-             .col = 1,
-             .chars = 30,
-             .upper = true},
-            {.caption = QStringLiteral("Numero"), .column = "END_NUM_MOTORISTA", .col = 2, .maxLength = 5},
-            {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_MOTORISTA", .col = 3},
-            {.caption = QStringLiteral("CEP"), .column = "END_CEP_MOTORISTA", .col = 4},
-        });
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("Nome"), .column = "NOM_MOTORISTA", .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Endereço"), .column = "END_MOTORISTA", .col = 1, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Numero"), .column = "END_NUM_MOTORISTA", .col = 2, .maxLength = 5},
+        {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_MOTORISTA", .col = 3},
+        {.caption = QStringLiteral("CEP"), .column = "END_CEP_MOTORISTA", .col = 4},
+    });
+    // clang-format on
     addLookup(transp, tg, 2, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF");
     forms::showChars(addLookup(transp, tg, 2, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(),
                                "NOM_MUNICIPIO"),
                      30);
-    m_fieldTable.place(
-        transp, tg,
-        {
-            {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunMot", .row = 2, .col = 2},
-            {.caption = QStringLiteral("País"),
-             .column = "END_PAIS_MOTORISTA",
-             .row = 2,
-             .col = 3,
-             .upper = true},
-            {.caption = QStringLiteral("Cod.País"),
-             .column = "END_PAIS_COD_MOTORISTA",
-             .row = 2,
-             .col = 4,
-             .maxLength = 5},
-        });
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunMot", .row = 2, .col = 2},
+        {.caption = QStringLiteral("País"), .column = "END_PAIS_MOTORISTA", .row = 2, .col = 3, .upper = true},
+        {.caption = QStringLiteral("Cod.País"), .column = "END_PAIS_COD_MOTORISTA", .row = 2, .col = 4, .maxLength = 5},
+    });
+    // clang-format on
     m_transporterType = addPersonType(transp, tg, 4, "TIPO_PESS_MOTORISTA", QStringLiteral("Motorista"), "F");
-    m_fieldTable.place(
-        transp, tg,
-        {
-            {.caption = QStringLiteral("CGC/CPF"), .column = "CGCCPF_MOTORISTA", .row = 4, .col = 2},
-            {.caption = QStringLiteral("Insc. Estadural"),
-             .column = "INC_EST_MOTORISTA",
-             .row = 4,
-             .col = 3,
-             .upper = true},
-        });
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("CGC/CPF"), .column = "CGCCPF_MOTORISTA", .row = 4, .col = 2},
+        {.caption = QStringLiteral("Insc. Estadural"), .column = "INC_EST_MOTORISTA", .row = 4, .col = 3, .upper = true},
+    });
+    // clang-format on
     layout->addWidget(transp);
 
     // Vehicle and freight terms sit beside the ticket but come after the transporter when tabbing.
     auto* vehicle = new QGroupBox(QStringLiteral("Veículo"), form);
     auto* vg = new QGridLayout(vehicle);
-    m_fieldTable.place(vehicle, vg,
-                       {
-                           {.caption = QStringLiteral("Placa"), .column = "NRO_PLACA", .upper = true},
-                           {.caption = QStringLiteral("UF"), .column = "UF_PLACA", .col = 1, .upper = true},
-                       });
+    // clang-format off
+    m_fieldTable.place(vehicle, vg, {
+        {.caption = QStringLiteral("Placa"), .column = "NRO_PLACA", .upper = true},
+        {.caption = QStringLiteral("UF"), .column = "UF_PLACA", .col = 1, .upper = true},
+    });
+    // clang-format on
     row->addWidget(vehicle);
     auto* freight = new QGroupBox(QStringLiteral("Frete"), form);
     freight->setObjectName(QStringLiteral("Frete"));
@@ -172,118 +157,90 @@ QWidget* TFcompra::buildForm() {
     QGroupBox* pgBox = m_producerGroup;
     auto* pg = new QGridLayout(pgBox);
     m_producerType = addPersonType(pgBox, pg, 0, "TIPO_PESS_PRODUTOR", QStringLiteral("Produtor"), "J");
-    m_fieldTable.place(pgBox, pg,
-                       {
-                           {.caption = QStringLiteral("CNPJ/CPF"), .column = "CIC_PRODUTOR", .col = 2},
-                       });
+    // clang-format off
+    m_fieldTable.place(pgBox, pg, {
+        {.caption = QStringLiteral("CNPJ/CPF"), .column = "CIC_PRODUTOR", .col = 2},
+    });
+    // clang-format on
     addLookup(pgBox, pg, 0, 3, QStringLiteral("Uf"), "Cod_uf_produtor", dm.UF(), "COD_UF");
-    m_fieldTable.place(pgBox, pg,
-                       {
-                           {.caption = QStringLiteral("Insc. Estadual"),
-                            .column = "INSC_EST_PRODUTOR",
-                            .col = 4,
-                            .upper = true},
-                           {.caption = QStringLiteral("Nome"),
-                            .column = "Nom_produtor",
-                            .row = 2,
-                            .chars = 30,
-                            .upper = true},
-                           {.caption = QStringLiteral("Endereço"),
-                            .column = "End_produtor",
-                            .row = 2,
-                            .col = 1,
-                            .chars = 30,
-                            .upper = true},
-                           {.caption = QStringLiteral("Numero"),
-                            .column = "END_NUM_PRODUTOR",
-                            .row = 2,
-                            .col = 2,
-                            .maxLength = 5},
-                           {.caption = QStringLiteral("Complemento"),
-                            .column = "END_COMPLEMENTO_PRODUTOR",
-                            .row = 2,
-                            .col = 3},
-                           {.caption = QStringLiteral("Bairro"),
-                            .column = "End_produtor_bairro",
-                            .row = 2,
-                            .col = 4,
-                            .upper = true},
-                           {.caption = QStringLiteral("CEP"), .column = "CEP_produtor", .row = 4},
-                       });
+    // clang-format off
+    m_fieldTable.place(pgBox, pg, {
+        {.caption = QStringLiteral("Insc. Estadual"), .column = "INSC_EST_PRODUTOR", .col = 4, .upper = true},
+        {.caption = QStringLiteral("Nome"), .column = "Nom_produtor", .row = 2, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Endereço"), .column = "End_produtor", .row = 2, .col = 1, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Numero"), .column = "END_NUM_PRODUTOR", .row = 2, .col = 2, .maxLength = 5},
+        {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_PRODUTOR", .row = 2, .col = 3},
+        {.caption = QStringLiteral("Bairro"), .column = "End_produtor_bairro", .row = 2, .col = 4, .upper = true},
+        {.caption = QStringLiteral("CEP"), .column = "CEP_produtor", .row = 4},
+    });
+    // clang-format on
     forms::showChars(addLookup(pgBox, pg, 4, 1, QStringLiteral("Municipio"), "Nom_munic_produtor",
                                dm.Municipio(), "NOM_MUNICIPIO"),
                      30);
-    m_fieldTable.place(
-        pgBox, pg,
-        {
-            {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunProd", .row = 4, .col = 2},
-            {.caption = QStringLiteral("País"),
-             .column = "END_PAIS_PRODUTOR",
-             .row = 4,
-             .col = 3,
-             .upper = true},
-            {.caption = QStringLiteral("Cod.País"),
-             .column = "END_PAIS_COD_PRODUTOR",
-             .row = 4,
-             .col = 4,
-             .maxLength = 5},
-            {.caption = QStringLiteral("Autorização Desmate"), .column = "Cod_aut_desmate", .row = 6},
-            {.caption = QStringLiteral("NF Prod.Rural"), .column = "NRO_NF_AVULSA", .row = 6, .col = 1},
-            {.caption = QStringLiteral("Data Emissão"),
-             .column = "Dat_nf_avulsa",
-             .row = 6,
-             .col = 2,
-             .maxLength = 10},
-            {.caption = QStringLiteral("Qtd. (M3)"), .column = "QTD_M3_AVULSA", .row = 6, .col = 3},
-            {.caption = QStringLiteral("Vr. da Nota"), .column = "VLR_NF_AVULSA", .row = 6, .col = 4},
-            {.caption = QStringLiteral("ICMS"), .column = "VLR_ICMS_AVULSA", .row = 8},
-            {.caption = QStringLiteral("Outros"), .column = "Vrl_outros", .row = 8, .col = 1},
-        });
+    // clang-format off
+    m_fieldTable.place(pgBox, pg, {
+        {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunProd", .row = 4, .col = 2},
+        {.caption = QStringLiteral("País"), .column = "END_PAIS_PRODUTOR", .row = 4, .col = 3, .upper = true},
+        {.caption = QStringLiteral("Cod.País"), .column = "END_PAIS_COD_PRODUTOR", .row = 4, .col = 4, .maxLength = 5},
+        {.caption = QStringLiteral("Autorização Desmate"), .column = "Cod_aut_desmate", .row = 6},
+        {.caption = QStringLiteral("NF Prod.Rural"), .column = "NRO_NF_AVULSA", .row = 6, .col = 1},
+        {.caption = QStringLiteral("Data Emissão"), .column = "Dat_nf_avulsa", .row = 6, .col = 2, .maxLength = 10},
+        {.caption = QStringLiteral("Qtd. (M3)"), .column = "QTD_M3_AVULSA", .row = 6, .col = 3},
+        {.caption = QStringLiteral("Vr. da Nota"), .column = "VLR_NF_AVULSA", .row = 6, .col = 4},
+        {.caption = QStringLiteral("ICMS"), .column = "VLR_ICMS_AVULSA", .row = 8},
+        {.caption = QStringLiteral("Outros"), .column = "Vrl_outros", .row = 8, .col = 1},
+    });
+    // clang-format on
     layout->addWidget(pgBox);
 
     // Medições, with the signs of the arithmetic between the fields, and the load beside them
     row = new QHBoxLayout;
     auto* med = new QGroupBox(QStringLiteral("Medições"), form);
     auto* mg = new QGridLayout(med);
-    m_fieldTable.place(med, mg,
-                       {
-                           {.caption = QStringLiteral("P. Bruto(Kg)"), .column = "QTD_KG_BRUTO"},
-                       });
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("P. Bruto(Kg)"), .column = "QTD_KG_BRUTO"},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("-"), med), 1, 1);
-    m_fieldTable.place(med, mg,
-                       {
-                           {.caption = QStringLiteral("Tara(Kg)"), .column = "QTD_KG_TARA", .col = 2},
-                       });
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Tara(Kg)"), .column = "QTD_KG_TARA", .col = 2},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("-"), med), 1, 3);
-    m_fieldTable.place(med, mg,
-                       {
-                           {.caption = QStringLiteral("Moinha"), .column = "Moinha", .col = 4},
-                       });
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Moinha"), .column = "Moinha", .col = 4},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("="), med), 1, 5);
-    m_fieldTable.place(med, mg,
-                       {
-                           {.caption = QStringLiteral("P. Liq.(Kg)"), .column = "QTD_KG_CARGA", .col = 6},
-                           {.caption = QStringLiteral("Qtd.(m3)"), .column = "QTD_M3", .row = 2},
-                       });
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("P. Liq.(Kg)"), .column = "QTD_KG_CARGA", .col = 6},
+        {.caption = QStringLiteral("Qtd.(m3)"), .column = "QTD_M3", .row = 2},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("x ("), med), 3, 1);
-    m_fieldTable.place(med, mg,
-                       {
-                           {.caption = QStringLiteral("Preço (m3)"), .column = "VLR_M3", .row = 2, .col = 2},
-                       });
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Preço (m3)"), .column = "VLR_M3", .row = 2, .col = 2},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("+"), med), 3, 3);
-    m_fieldTable.place(
-        med, mg,
-        {
-            {.caption = QStringLiteral("Difer. (m3)"), .column = "VLR_BONUS", .row = 2, .col = 4},
-        });
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Difer. (m3)"), .column = "VLR_BONUS", .row = 2, .col = 4},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral(") ="), med), 3, 5);
-    m_fieldTable.place(
-        med, mg,
-        {
-            {.caption = QStringLiteral("Valor total"), .column = "Vlr_carga", .row = 2, .col = 6},
-            {.caption = QStringLiteral("% Umidade"), .column = "PER_UMIDADE", .row = 4},
-            {.caption = QStringLiteral("Kg/m3"), .column = "Qtd_kg_m3", .row = 4, .col = 2},
-        });
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Valor total"), .column = "Vlr_carga", .row = 2, .col = 6},
+        {.caption = QStringLiteral("% Umidade"), .column = "PER_UMIDADE", .row = 4},
+        {.caption = QStringLiteral("Kg/m3"), .column = "Qtd_kg_m3", .row = 4, .col = 2},
+    });
+    // clang-format on
     row->addWidget(med, 3);
 
     auto* carga = new QGroupBox(QStringLiteral("Carga"), form);

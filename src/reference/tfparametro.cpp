@@ -36,20 +36,20 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
 
     m_form = new QFormLayout;
     m_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    m_fieldTable.place(
-        this, m_form,
-        {
-            {.caption = "Nome da empresa", .column = "NOM_EMPRESA", .fit = 45, .upper = true},
-            {.caption = "Nome reduzido", .column = "NOM_EMPRESA_RED", .fit = 45, .upper = true},
-            {.caption = "CGC", .column = "CIC_EMPRESA", .fit = 45, .upper = true},
-            {.caption = "Inscrição estadual", .column = "INS_ESTADUAL", .fit = 45, .upper = true},
-            {.caption = "Registro no IBAMA", .column = "Ins_ibama", .fit = 45, .upper = true},
-            {.caption = "Registro no IEF", .column = "Ins_ief", .fit = 45, .upper = true},
-            {.caption = "Endereço", .column = "END_EMPRESA_RUA", .fit = 45, .upper = true},
-            {.caption = "Número", .column = "END_EMPRESA_NUMERO", .fit = 45},
-            {.caption = "Complemento", .column = "END_EMPRESA_COMPLEMENTO", .fit = 45},
-            {.caption = "Bairro", .column = "END_EMPRESA_BAIRRO", .fit = 45, .upper = true},
-        });
+    // clang-format off
+    m_fieldTable.place(this, m_form, {
+        {.caption = "Nome da empresa", .column = "NOM_EMPRESA", .fit = 45, .upper = true},
+        {.caption = "Nome reduzido", .column = "NOM_EMPRESA_RED", .fit = 45, .upper = true},
+        {.caption = "CGC", .column = "CIC_EMPRESA", .fit = 45, .upper = true},
+        {.caption = "Inscrição estadual", .column = "INS_ESTADUAL", .fit = 45, .upper = true},
+        {.caption = "Registro no IBAMA", .column = "Ins_ibama", .fit = 45, .upper = true},
+        {.caption = "Registro no IEF", .column = "Ins_ief", .fit = 45, .upper = true},
+        {.caption = "Endereço", .column = "END_EMPRESA_RUA", .fit = 45, .upper = true},
+        {.caption = "Número", .column = "END_EMPRESA_NUMERO", .fit = 45},
+        {.caption = "Complemento", .column = "END_EMPRESA_COMPLEMENTO", .fit = 45},
+        {.caption = "Bairro", .column = "END_EMPRESA_BAIRRO", .fit = 45, .upper = true},
+    });
+    // clang-format on
 
     m_state = new QComboBox(this);
     m_state->setObjectName(QStringLiteral("END_EMPRESA_UF"));
@@ -66,15 +66,15 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
         new forms::FieldLookup(municipality, m_parametro, QStringLiteral("END_EMPRESA_nom_MUNIC"),
                                m_municipalities, QStringLiteral("NOM_MUNICIPIO"), dialogs, this);
     m_form->addRow(QStringLiteral("Município"), municipality);
-    m_fieldTable.place(
-        this, m_form,
-        {
-            {.caption = "Cod.Munic.", .column = "CodMun", .fit = 45, .readOnly = true, .tab = false},
-            {.caption = "CEP", .column = "END_CEP", .fit = 45},
-            {.caption = "País", .column = "END_EMPRESA_PAIS", .fit = 45},
-            {.caption = "Código País", .column = "END_EMPRESA_PAIS_COD", .fit = 45},
-            {.caption = "Telefone", .column = "END_EMPRESA_TELEFONE", .fit = 45},
-        });
+    // clang-format off
+    m_fieldTable.place(this, m_form, {
+        {.caption = "Cod.Munic.", .column = "CodMun", .fit = 45, .readOnly = true, .tab = false},
+        {.caption = "CEP", .column = "END_CEP", .fit = 45},
+        {.caption = "País", .column = "END_EMPRESA_PAIS", .fit = 45},
+        {.caption = "Código País", .column = "END_EMPRESA_PAIS_COD", .fit = 45},
+        {.caption = "Telefone", .column = "END_EMPRESA_TELEFONE", .fit = 45},
+    });
+    // clang-format on
     m_municipalityCode = m_fieldTable.edit(QStringLiteral("CodMun"));
     connect(m_fieldTable.binding(QStringLiteral("END_EMPRESA_PAIS")), &forms::Binding::committed, this,
             &TFParametro::countryWritten);
