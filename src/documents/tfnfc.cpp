@@ -77,14 +77,9 @@ TFNFC::TFNFC(shell::AppContext& context, QWidget* parent)
     auto* obs = new QGroupBox(QStringLiteral("Observações"), this);
     obs->setObjectName(QStringLiteral("Observacoes"));
     auto* og = new QGridLayout(obs);
-    for (int i = 1; i <= 5; ++i) {
-        auto* edit = new QLineEdit(obs);
-        const QString column = QStringLiteral("Obs%1").arg(i);
-        edit->setObjectName(column);
-        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 50 + 12);
-        og->addWidget(edit, i - 1, 0);
-        m_fieldTable.bindings().insert(column, new forms::FieldEdit(edit, m_table, column, m_dialogs, this));
-    }
+    for (int i = 1; i <= 5; ++i)
+        og->addWidget(m_fieldTable.make(obs, {.column = QStringLiteral("Obs%1").arg(i), .chars = 50})->edit(),
+                      i - 1, 0);
     layout->addWidget(obs);
 
     auto* buttons = new QHBoxLayout;

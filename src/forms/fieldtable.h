@@ -3,7 +3,7 @@
 // and how wide it is; the kit creates the box, lays it out, sizes it and binds it, and keeps the
 // bindings and the tab order for the window's own rules.
 //
-//   m_fields.place(group, grid, {
+//   m_fieldTable.place(group, grid, {
 //       {.caption = "Nome", .column = "Nom_produtor", .row = 2, .chars = 30, .upper = true},
 //       {.caption = "CEP", .column = "CEP_produtor", .row = 2, .col = 1, .chars = 9},
 //   });

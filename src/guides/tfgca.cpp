@@ -51,10 +51,7 @@ TFGca::TFGca(shell::AppContext& context, QWidget* parent)
     m_type = static_cast<FieldItems*>(forms::Binding::of(type));
 
     // The municipality of the lot is kept, never shown.
-    auto* municipio = new QLineEdit(this);
-    municipio->setObjectName(QStringLiteral("Nom_Municipio"));
-    new forms::FieldEdit(municipio, gca, QStringLiteral("Nom_Municipio"), m_dialogs, this);
-    municipio->hide();
+    m_fieldTable.make(this, {.column = "Nom_Municipio", .tab = false, .table = &gca})->edit()->hide();
 
     auto* document = new QLineEdit(this);
     document->setObjectName(QStringLiteral("Nro_Autorizacao"));

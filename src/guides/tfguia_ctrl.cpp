@@ -67,10 +67,7 @@ TFGuia_ctrl::TFGuia_ctrl(shell::AppContext& context, QWidget* parent)
     auto* grid = new QGridLayout(m_fields);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
-    auto* municipio = new QLineEdit(m_fields);
-    municipio->setObjectName(QStringLiteral("Nom_Municipio"));
-    new forms::FieldEdit(municipio, guides, QStringLiteral("Nom_Municipio"), m_dialogs, this);
-    municipio->hide();
+    m_fieldTable.make(m_fields, {.column = "Nom_Municipio", .tab = false, .table = &guides})->edit()->hide();
     QComboBox* type = addItems(m_fields, grid, 0, 0, QStringLiteral("Tipo Autorização"),
                                QStringLiteral("Tipo_Autorizacao"), layoutFor(QStringLiteral("MG")).typeItems);
     m_type = static_cast<FieldItems*>(forms::Binding::of(type));

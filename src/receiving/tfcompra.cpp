@@ -258,13 +258,8 @@ QWidget* TFcompra::buildForm() {
     cg->addWidget(m_quota, 5, 0);
     m_fieldTable.tabOrder() << m_quota;
     buildQuotaList();
-    auto* cotista = new QLineEdit(carga);
-    cotista->setObjectName(QStringLiteral("Nom_cotista"));
-    cg->addWidget(cotista, 6, 0);
-    auto* cotistaBinding = new forms::FieldEdit(cotista, m_entry.entries(), "Nom_cotista", m_dialogs, this);
-    cotistaBinding->setReadOnly(true);
-    cotista->setFocusPolicy(Qt::NoFocus);
-    m_fieldTable.bindings().insert("Nom_cotista", cotistaBinding);
+    cg->addWidget(m_fieldTable.make(carga, {.column = "Nom_cotista", .readOnly = true, .tab = false})->edit(),
+                  6, 0);
     row->addWidget(carga, 1);
     layout->addLayout(row);
     layout->addStretch();
