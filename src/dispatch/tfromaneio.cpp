@@ -67,17 +67,11 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
     g->addWidget(pick, 9, 2);
     m_fieldTable.tabOrder() << pick;
     connect(pick, &QPushButton::clicked, this, &TFRomaneio::pickContractor);
-    m_fieldTable.place(farm, g,
-                       {.caption = QStringLiteral("Empreiteiro"),
-                        .column = "Empreiteiro_Trans",
-                        .row = 8,
-                        .col = 3,
-                        .span = 2,
-                        .captionSpan = 2,
-                        .chars = 40,
-                        .upper = true,
-                        .readOnly = true,
-                        .tab = false});
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Empreiteiro"), .column = "Empreiteiro_Trans", .row = 8, .col = 3, .span = 2, .captionSpan = 2, .chars = 40, .upper = true, .readOnly = true, .tab = false},
+    });
+    // clang-format on
     // clang-format off
     m_fieldTable.place(farm, g, {
         {.caption = QStringLiteral("Vr. Desconto"), .column = "Vlr_desconto_empreiteiro", .row = 10, .chars = 10, .upper = true},

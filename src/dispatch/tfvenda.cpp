@@ -225,14 +225,11 @@ QWidget* TFVenda::buildForm() {
     cg->addWidget(pick, 1, 0);
     m_fieldTable.tabOrder() << pick;
     connect(pick, &QPushButton::clicked, this, &TFVenda::pickContractor);
-    m_fieldTable.place(contractor, cg,
-                       {.caption = QStringLiteral("Empreiteiro"),
-                        .column = "Empreiteiro_Trans",
-                        .col = 1,
-                        .span = 2,
-                        .chars = 40,
-                        .readOnly = true,
-                        .tab = false});
+    // clang-format off
+    m_fieldTable.place(contractor, cg, {
+        {.caption = QStringLiteral("Empreiteiro"), .column = "Empreiteiro_Trans", .col = 1, .span = 2, .chars = 40, .readOnly = true, .tab = false},
+    });
+    // clang-format on
     // clang-format off
     m_fieldTable.place(contractor, cg, {
         {.caption = QStringLiteral("Carvoaria"), .column = "Nro_Carvoaria", .row = 2, .col = 1, .chars = 12, .upper = true},
