@@ -3,7 +3,6 @@
 #include "common/conversion.h"
 #include "common/displaymask.h"
 #include "common/textencoding.h"
-#include "platform/dialogs.h"
 
 #include <algorithm>
 #include <array>
@@ -85,10 +84,9 @@ bool CnpjValido(const QString& cnpj) {
     return checkDigit(sum) == digitAt(cnpj, 13);
 }
 
-bool ValidaCicPessoa(const QString& n, const QString& tipo, platform::Dialogs& dialogs) {
+CicVerdict ValidaCicPessoa(const QString& n, const QString& tipo) {
     if (n.isEmpty()) {
-        dialogs.information(QStringLiteral("CIC não preenchido"));
-        return false;
+        return {false, QStringLiteral("CIC não preenchido")};
     }
     QString cic = n;
     if (hasAt(cic, 4, '.') && hasAt(cic, 8, '.') && hasAt(cic, 12, '/'))
@@ -97,16 +95,14 @@ bool ValidaCicPessoa(const QString& n, const QString& tipo, platform::Dialogs& d
         cic = cic.mid(0, 2) + cic.mid(3, 3) + cic.mid(7, 3) + cic.mid(11, 4) + cic.mid(16, 2);
     for (qsizetype i = 0; i < cic.size(); ++i) {
         if (!EhDigito(cic.mid(i, 1))) {
-            dialogs.information(QStringLiteral("Formato do cic invalido ou não numerico"));
-            return false;
+            return {false, QStringLiteral("Formato do cic invalido ou não numerico")};
         }
     }
-    if (cic.size() == 11 && tipo == QLatin1String("F")) return CpfValido(cic);
+    if (cic.size() == 11 && tipo == QLatin1String("F")) return {CpfValido(cic), {}};
     if (cic.size() != 14 || tipo != QLatin1String("J")) {
-        dialogs.information(QStringLiteral("CPF/CNPF não corresponde ao tipo de pessoa informado"));
-        return false;
+        return {false, QStringLiteral("CPF/CNPF não corresponde ao tipo de pessoa informado")};
     }
-    return CnpjValido(cic);
+    return {CnpjValido(cic), {}};
 }
 
 QString CentenaPorExtenso(const QString& digits) {
@@ -167,7 +163,8 @@ QString ValorPorExtenso(double value) {
         const QString j3 = joiner(t, u, u);
         result = b + j1 + m + j2 + t + j3 + u;
         // The amount as written (rounded to the cent) decides the singular: 1.999 is "Dois Reais".
-        result += s.left(12) == QLatin1String("000000000001") ? QStringLiteral(" Real") : QStringLiteral(" Reais");
+        result +=
+            s.left(12) == QLatin1String("000000000001") ? QStringLiteral(" Real") : QStringLiteral(" Reais");
     }
     if (!cents.isEmpty()) {
         result +=

@@ -4,10 +4,6 @@
 #include <QStringList>
 #include <functional>
 
-namespace brasalis::platform {
-class Dialogs;
-}
-
 namespace brasalis::common {
 
 // True if the text is exactly one of "0" to "9".
@@ -17,10 +13,17 @@ bool EhDigito(const QString& text);
 bool CpfValido(const QString& cpf);
 bool CnpjValido(const QString& cnpj);
 
+// A taxpayer number's verdict: valid or not, and what the user is told (empty for a wrong check digit,
+// whose caller says why).
+struct CicVerdict {
+    bool valid = false;
+    QString message;
+};
+
 // Checks a taxpayer number against the person type ("F" CPF, "J" CNPJ). Accepts plain digits and the
-// forms 999.999.999/99 and 99.999.999/9999-99. Shows a message for an empty number, a non-numeric one and a
-// length that does not fit the type; a wrong check digit gives false silently (the caller says why).
-bool ValidaCicPessoa(const QString& n, const QString& tipo, platform::Dialogs& dialogs);
+// forms 999.999.999/99 and 99.999.999/9999-99. An empty number, a non-numeric one and a length that does
+// not fit the type carry a message.
+CicVerdict ValidaCicPessoa(const QString& n, const QString& tipo);
 
 // Words of a group of three digit characters ("115" gives "Cento e Quinze", "000" an empty text).
 QString CentenaPorExtenso(const QString& digits);

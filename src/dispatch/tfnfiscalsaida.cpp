@@ -37,38 +37,39 @@ TFNFiscalSaida::TFNFiscalSaida(shell::AppContext& context, QWidget* parent)
       m_invoice(context.dm), m_picker([this](QWidget* parent) {
           platform::QtPrintChooser chooser(m_context.services.dialogs, m_context.services.currentPrinter);
           return chooser.choose(true, parent);
-      }) {
+      }),
+      m_fieldTable(this, m_invoice.invoices(), m_dialogs) {
     setObjectName(QStringLiteral("FNFiscalSaida"));
     setWindowTitle(QStringLiteral("Emissão da NFE Saída"));
     guard([this] { m_invoice.openTables(); });
 
     auto* main = new QVBoxLayout(this);
     auto* fields = new QGridLayout;
-    addEdit(this, fields, 0, 0, QStringLiteral("Numero"), "Nro_nfe", 9);
-    addEdit(this, fields, 0, 1, QStringLiteral("Série"), "Serie", 4);
-    addEdit(this, fields, 0, 2, QStringLiteral("Data Emissão"), "Dat_nfe", 11);
-    addEdit(this, fields, 0, 3, QStringLiteral("Data Saída"), "Dat_saida", 11);
-    addEdit(this, fields, 0, 4, QStringLiteral("Hora Saída"), "Hora_saida", 6);
-    addEdit(this, fields, 2, 0, QStringLiteral("Guia"), "Nro_guia", 10);
-    addEdit(this, fields, 2, 1, QStringLiteral("Selo"), "Nro_selo", 10);
-    addEdit(this, fields, 2, 2, QStringLiteral("CFOP"), "CFOP", 6);
-    addEdit(this, fields, 2, 3, QStringLiteral("Qtd (m3)"), "Qtd_m3", 9);
-    addEdit(this, fields, 2, 4, QStringLiteral("Valor (m3)"), "Vlr_m3", 9);
-    addEdit(this, fields, 4, 0, QStringLiteral("Total"), "Vlr_total", 11);
-    addEdit(this, fields, 4, 1, QStringLiteral("Valor ICMS"), "Vlr_icms", 10);
-    addEdit(this, fields, 4, 2, QStringLiteral("Vr. Frete"), "Vlr_frete", 10);
-    addEdit(this, fields, 4, 3, QStringLiteral("Data Vencto"), "Data_Vencto", 11);
+    // clang-format off
+    m_fieldTable.place(this, fields, {
+        {.caption = QStringLiteral("Numero"), .column = "Nro_nfe", .chars = 9},
+        {.caption = QStringLiteral("Série"), .column = "Serie", .col = 1, .chars = 4},
+        {.caption = QStringLiteral("Data Emissão"), .column = "Dat_nfe", .col = 2, .chars = 11},
+        {.caption = QStringLiteral("Data Saída"), .column = "Dat_saida", .col = 3, .chars = 11},
+        {.caption = QStringLiteral("Hora Saída"), .column = "Hora_saida", .col = 4, .chars = 6},
+        {.caption = QStringLiteral("Guia"), .column = "Nro_guia", .row = 2, .chars = 10},
+        {.caption = QStringLiteral("Selo"), .column = "Nro_selo", .row = 2, .col = 1, .chars = 10},
+        {.caption = QStringLiteral("CFOP"), .column = "CFOP", .row = 2, .col = 2, .chars = 6},
+        {.caption = QStringLiteral("Qtd (m3)"), .column = "Qtd_m3", .row = 2, .col = 3, .chars = 9},
+        {.caption = QStringLiteral("Valor (m3)"), .column = "Vlr_m3", .row = 2, .col = 4, .chars = 9},
+        {.caption = QStringLiteral("Total"), .column = "Vlr_total", .row = 4, .chars = 11},
+        {.caption = QStringLiteral("Valor ICMS"), .column = "Vlr_icms", .row = 4, .col = 1, .chars = 10},
+        {.caption = QStringLiteral("Vr. Frete"), .column = "Vlr_frete", .row = 4, .col = 2, .chars = 10},
+        {.caption = QStringLiteral("Data Vencto"), .column = "Data_Vencto", .row = 4, .col = 3, .chars = 11},
+    });
+    // clang-format on
     main->addLayout(fields);
     auto* obs = new QGroupBox(QStringLiteral("Observações"), this);
     auto* og = new QGridLayout(obs);
     for (int i = 1; i <= 5; ++i) {
-        auto* edit = new QLineEdit(obs);
-        const QString column = QStringLiteral("Obs%1").arg(i);
-        edit->setObjectName(column);
+        QLineEdit* edit = m_fieldTable.make(obs, {.column = QStringLiteral("Obs%1").arg(i)})->edit();
         edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 52);
         og->addWidget(edit, i - 1, 0);
-        m_bindings.insert(column, new forms::FieldEdit(edit, m_invoice.invoices(), column, m_dialogs, this));
-        m_tabOrder << edit;
     }
     main->addWidget(obs);
 
@@ -78,7 +79,7 @@ TFNFiscalSaida::TFNFiscalSaida(shell::AppContext& context, QWidget* parent)
         b->setObjectName(name);
         b->setAutoDefault(false);
         buttons->addWidget(b);
-        m_tabOrder << b;
+        m_fieldTable.tabOrder() << b;
         connect(b, &QPushButton::clicked, this, slot);
     };
     addButton(QStringLiteral("&Emitir NFE"), QStringLiteral("EmitirNFE"), &TFNFiscalSaida::issue);
@@ -90,10 +91,9 @@ TFNFiscalSaida::TFNFiscalSaida(shell::AppContext& context, QWidget* parent)
     sair->setAutoDefault(false);
     connect(sair, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(sair);
-    m_tabOrder << sair;
+    m_fieldTable.tabOrder() << sair;
     main->addLayout(buttons);
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    m_fieldTable.applyTabOrder();
 
     forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this] { issue(); });
     forms::onWindowKey(this, QKeySequence(Qt::Key_Enter), [this] { issue(); });
@@ -119,18 +119,6 @@ TFNFiscalSaida::TFNFiscalSaida(shell::AppContext& context, QWidget* parent)
 
 TFNFiscalSaida::~TFNFiscalSaida() = default;
 
-QLineEdit* TFNFiscalSaida::addEdit(QWidget* parent, QGridLayout* grid, int row, int col,
-                                   const QString& caption, const QString& column, int chars) {
-    grid->addWidget(new QLabel(caption, parent), row, col);
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(column);
-    forms::showChars(edit, chars);
-    grid->addWidget(edit, row + 1, col);
-    m_bindings.insert(column, new forms::FieldEdit(edit, m_invoice.invoices(), column, m_dialogs, this));
-    m_tabOrder << edit;
-    return edit;
-}
-
 void TFNFiscalSaida::prepare() {
     bool stored = false;
     m_refused = !guard([&] { stored = m_invoice.prepare(); });
@@ -144,8 +132,7 @@ void TFNFiscalSaida::lockFields(bool stored) {
 }
 
 void TFNFiscalSaida::refreshFields() {
-    for (forms::Binding* b : std::as_const(m_bindings))
-        b->refresh();
+    m_fieldTable.refresh();
 }
 
 void TFNFiscalSaida::showEvent(QShowEvent* event) {

@@ -3,6 +3,7 @@
 // filled in and printed on the pre-printed form.
 #include "dispatch/exitinvoice.h"
 #include "dispatch/rawprinter.h"
+#include "forms/fieldtable.h"
 #include "forms/guard.h"
 #include "shell/appcontext.h"
 
@@ -33,8 +34,6 @@ class TFNFiscalSaida : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QLineEdit* addEdit(QWidget* parent, QGridLayout* grid, int row, int col, const QString& caption,
-                       const QString& column, int chars);
     void prepare();
     void lockFields(bool stored);
     void guideLeft();
@@ -43,15 +42,14 @@ class TFNFiscalSaida : public QWidget {
     void print();
     void cancelInvoice();
     bool guard(const std::function<void()>& action) { return forms::guard(m_dialogs, action); }
-    forms::Binding* binding(const QString& column) const { return m_bindings.value(column); }
+    forms::Binding* binding(const QString& column) const { return m_fieldTable.binding(column); }
     void refreshFields();
 
     shell::AppContext& m_context;
     platform::Dialogs& m_dialogs;
     ExitInvoice m_invoice;
     RawPrinterPicker m_picker;
-    QHash<QString, forms::Binding*> m_bindings;
-    QList<QWidget*> m_tabOrder;
+    forms::FieldTable m_fieldTable;
     bool m_refused = false; // nothing to show: the window closes as soon as it is shown
     bool m_done = false;    // issued or cancelled: closing leaves the invoice as it is
 };

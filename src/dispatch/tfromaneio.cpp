@@ -26,7 +26,7 @@ const QString kConfirmPrint = QStringLiteral("Confirma Emissão do Romaneio?");
 
 TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
-      m_list(context.dm) {
+      m_list(context.dm), m_fieldTable(this, m_list.lists(), m_dialogs) {
     setObjectName(QStringLiteral("FRomaneio"));
     setWindowTitle(QStringLiteral("Romaneio"));
     guard([this] { m_list.openTables(); });
@@ -36,40 +36,56 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
     auto* main = new QVBoxLayout(this);
     auto* farm = new QGroupBox(QStringLiteral("Fazenda"), this);
     auto* g = new QGridLayout(farm);
-    addEdit(farm, g, 0, 0, QStringLiteral("Nº Romaneio"), r, "Nro_romaneio", 8, false)->setMaxLength(8);
-    addEdit(farm, g, 0, 1, QStringLiteral("Data Saída"), r, "Dat_Trans", 11, false);
-    addEdit(farm, g, 0, 2, QStringLiteral("Nº. Guia"), nf, "Nro_guia", 10, false);
-    addEdit(farm, g, 0, 3, QStringLiteral("Placa Veículo"), r, "Placa_Trans", 9, false);
-    addEdit(farm, g, 0, 4, QStringLiteral("Nº. Sêlo"), r, "Nro_selo", 10);
-    addEdit(farm, g, 2, 0, QStringLiteral("Nº NF Produtor"), r, "Nro_NF_Avulsa", 10);
-    addEdit(farm, g, 2, 1, QStringLiteral("Data NF Produtor"), r, "Dat_nf_avulsa", 11, false);
-    addEdit(farm, g, 2, 2, QStringLiteral("MDC. Expedido"), r, "Qtd_m3_Trans", 10);
-    addEdit(farm, g, 2, 3, QStringLiteral("Projeto"), r, "Nro_projeto", 14);
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Nº Romaneio"), .column = "Nro_romaneio", .chars = 8, .maxLength = 8},
+        {.caption = QStringLiteral("Data Saída"), .column = "Dat_Trans", .col = 1, .chars = 11},
+        {.caption = QStringLiteral("Nº. Guia"), .column = "Nro_guia", .col = 2, .chars = 10, .table = &nf},
+        {.caption = QStringLiteral("Placa Veículo"), .column = "Placa_Trans", .col = 3, .chars = 9},
+        {.caption = QStringLiteral("Nº. Sêlo"), .column = "Nro_selo", .col = 4, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Nº NF Produtor"), .column = "Nro_NF_Avulsa", .row = 2, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Data NF Produtor"), .column = "Dat_nf_avulsa", .row = 2, .col = 1, .chars = 11},
+        {.caption = QStringLiteral("MDC. Expedido"), .column = "Qtd_m3_Trans", .row = 2, .col = 2, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Projeto"), .column = "Nro_projeto", .row = 2, .col = 3, .chars = 14, .upper = true},
+    });
+    // clang-format on
     // Names and the town take two columns or more, wide enough for a whole name of their columns.
-    addEdit(farm, g, 4, 0, QStringLiteral("Cidade  Destino"), r, "Cidade_Destino", 40, true, 2);
-    addEdit(farm, g, 4, 2, QStringLiteral("Uf"), r, "Est_Destino", 3);
-    addEdit(farm, g, 6, 0, QStringLiteral("Proprietário do Veículo"), r, "Proprietario_Trans", 40, true, 2);
-    addEdit(farm, g, 6, 2, QStringLiteral("Transportador"), r, "Transportador_Trans", 40, true, 3);
-    addEdit(farm, g, 8, 0, QStringLiteral("% Desc.S.S."), r, "Per_desconto_motorista", 8);
-    addEdit(farm, g, 8, 1, QStringLiteral("Bônus"), r, "vlr_Bonus_motorista", 10);
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Cidade  Destino"), .column = "Cidade_Destino", .row = 4, .span = 2, .captionSpan = 2, .chars = 40, .upper = true},
+        {.caption = QStringLiteral("Uf"), .column = "Est_Destino", .row = 4, .col = 2, .chars = 3, .upper = true},
+        {.caption = QStringLiteral("Proprietário do Veículo"), .column = "Proprietario_Trans", .row = 6, .span = 2, .captionSpan = 2, .chars = 40, .upper = true},
+        {.caption = QStringLiteral("Transportador"), .column = "Transportador_Trans", .row = 6, .col = 2, .span = 3, .captionSpan = 3, .chars = 40, .upper = true},
+        {.caption = QStringLiteral("% Desc.S.S."), .column = "Per_desconto_motorista", .row = 8, .chars = 8, .upper = true},
+        {.caption = QStringLiteral("Bônus"), .column = "vlr_Bonus_motorista", .row = 8, .col = 1, .chars = 10, .upper = true},
+    });
+    // clang-format on
     auto* pick = new QPushButton(QStringLiteral("Empreiteiro..."), farm);
     pick->setObjectName(QStringLiteral("CadastraCotista"));
     pick->setToolTip(QStringLiteral("Cadastra Cotista"));
     pick->setAutoDefault(false);
     g->addWidget(pick, 9, 2);
-    m_tabOrder << pick;
+    m_fieldTable.tabOrder() << pick;
     connect(pick, &QPushButton::clicked, this, &TFRomaneio::pickContractor);
-    QLineEdit* contractor =
-        addEdit(farm, g, 8, 3, QStringLiteral("Empreiteiro"), r, "Empreiteiro_Trans", 40, true, 2);
-    static_cast<forms::FieldEdit*>(binding("Empreiteiro_Trans"))->setReadOnly(true);
-    contractor->setFocusPolicy(Qt::NoFocus);
-    m_tabOrder.removeAll(contractor);
-    addEdit(farm, g, 10, 0, QStringLiteral("Vr. Desconto"), r, "Vlr_desconto_empreiteiro", 10);
-    addEdit(farm, g, 10, 1, QStringLiteral("Vr. a Pagar"), r, "Vlr_empreiteiro", 10);
-    addEdit(farm, g, 10, 2, QStringLiteral("Carvoaria"), r, "Nro_Carvoaria", 20);
-    addEdit(farm, g, 10, 3, QStringLiteral("Vr. Frete"), r, "Vlr_frete", 10);
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Empreiteiro"), .column = "Empreiteiro_Trans", .row = 8, .col = 3, .span = 2, .captionSpan = 2, .chars = 40, .upper = true, .readOnly = true, .tab = false},
+    });
+    // clang-format on
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Vr. Desconto"), .column = "Vlr_desconto_empreiteiro", .row = 10, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Vr. a Pagar"), .column = "Vlr_empreiteiro", .row = 10, .col = 1, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Carvoaria"), .column = "Nro_Carvoaria", .row = 10, .col = 2, .chars = 20, .upper = true},
+        {.caption = QStringLiteral("Vr. Frete"), .column = "Vlr_frete", .row = 10, .col = 3, .chars = 10, .upper = true},
+    });
+    // clang-format on
     // The whole width of the window: the note is at most 253 characters.
-    addEdit(farm, g, 12, 0, QStringLiteral("Observação"), r, "obs", 60, true, 5);
+    // clang-format off
+    m_fieldTable.place(farm, g, {
+        {.caption = QStringLiteral("Observação"), .column = "obs", .row = 12, .span = 5, .captionSpan = 5, .chars = 60, .upper = true},
+    });
+    // clang-format on
     main->addWidget(farm);
 
     auto* buttons = new QHBoxLayout;
@@ -78,7 +94,7 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
         b->setObjectName(name);
         b->setAutoDefault(false);
         buttons->addWidget(b);
-        m_tabOrder << b;
+        m_fieldTable.tabOrder() << b;
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
@@ -95,8 +111,7 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
     buttons->addStretch();
     addButton(QStringLiteral("&Sair"), QStringLiteral("Sair"), &TFRomaneio::leave);
     main->addLayout(buttons);
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    m_fieldTable.applyTabOrder();
 
     forms::onWindowKey(this, QKeySequence(Qt::Key_Return), [this] { issue(); });
     forms::onWindowKey(this, QKeySequence(Qt::Key_Enter), [this] { issue(); });
@@ -131,23 +146,8 @@ TFRomaneio::TFRomaneio(shell::AppContext& context, QWidget* parent)
 
 TFRomaneio::~TFRomaneio() = default;
 
-QLineEdit* TFRomaneio::addEdit(QWidget* parent, QGridLayout* grid, int row, int col, const QString& caption,
-                               Dataset& table, const QString& column, int chars, bool upper, int span) {
-    grid->addWidget(new QLabel(caption, parent), row, col, 1, span);
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(column);
-    forms::showChars(edit, chars);
-    grid->addWidget(edit, row + 1, col, 1, span);
-    auto* b = new forms::FieldEdit(edit, table, column, m_dialogs, this);
-    b->setUpperCase(upper && table.field(column).def().type != data::ColumnType::Float);
-    m_bindings.insert(column, b);
-    m_tabOrder << edit;
-    return edit;
-}
-
 void TFRomaneio::refreshFields() {
-    for (forms::Binding* b : std::as_const(m_bindings))
-        b->refresh();
+    m_fieldTable.refresh();
 }
 
 void TFRomaneio::pickContractor() {

@@ -2,6 +2,7 @@
 // The packing-list window "Romaneio": the transport document of the current exit of the sale window,
 // printed as text lines on the pre-printed form.
 #include "dispatch/packinglist.h"
+#include "forms/fieldtable.h"
 #include "forms/guard.h"
 #include "shell/appcontext.h"
 
@@ -29,22 +30,18 @@ class TFRomaneio : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QLineEdit* addEdit(QWidget* parent, QGridLayout* grid, int row, int col, const QString& caption,
-                       data::Dataset& table, const QString& column, int chars, bool upper = true,
-                       int span = 1);
     void refreshFields();
     void pickContractor();
     void issue();
     void cancelList();
     void leave();
     bool guard(const std::function<void()>& action) { return forms::guard(m_dialogs, action); }
-    forms::Binding* binding(const QString& column) const { return m_bindings.value(column); }
+    forms::Binding* binding(const QString& column) const { return m_fieldTable.binding(column); }
 
     shell::AppContext& m_context;
     platform::Dialogs& m_dialogs;
     PackingList m_list;
-    QHash<QString, forms::Binding*> m_bindings;
-    QList<QWidget*> m_tabOrder;
+    forms::FieldTable m_fieldTable;
     forms::DbNavigator* m_navigator = nullptr;
     bool m_leaving = false; // "&Sair" or "Cancelar Romaneio" decided what happens to the changes
 };

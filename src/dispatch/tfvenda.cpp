@@ -6,6 +6,7 @@
 #include "forms/navigator.h"
 #include "forms/window.h"
 #include "receiving/charcoalentry.h"
+#include "receiving/taxpayer.h"
 #include "reference/tfempreiteiro.h"
 #include "reference/tfnaturezapesq.h"
 #include "shell/placeholderwindow.h"
@@ -45,7 +46,8 @@ const QString kNoExit = QStringLiteral("Favor informar os dados da saída ");
 
 TFVenda::TFVenda(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
-      m_sale(context.dm) {
+      m_sale(context.dm), m_fieldTable(this, m_sale.exits(), m_dialogs) {
+    m_fieldTable.setLookupsShownOnly(true);
     setObjectName(QStringLiteral("FVenda"));
     setWindowTitle(QStringLiteral("Saída de Carvão"));
     guard([this] { m_sale.openTables(); });
@@ -54,8 +56,7 @@ TFVenda::TFVenda(shell::AppContext& context, QWidget* parent)
     main->setContentsMargins(6, 6, 6, 6);
     main->addWidget(new forms::ScrollForm(buildForm(), this), 1);
     main->addLayout(buildButtons());
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    m_fieldTable.applyTabOrder();
     wireRules();
     showExit();
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
@@ -79,9 +80,13 @@ QWidget* TFVenda::buildForm() {
     m_number->setObjectName(QStringLiteral("NroSaida"));
     forms::showChars(m_number, 10);
     sg->addWidget(m_number, 1, 0);
-    m_tabOrder << m_number;
-    addEdit(saida, sg, 0, 1, QStringLiteral("Data "), "DAT_ENTRADA", false, 0, 11);
-    addEdit(saida, sg, 0, 2, QStringLiteral("Hora"), "Hora_Entrada", false, 0, 6);
+    m_fieldTable.tabOrder() << m_number;
+    // clang-format off
+    m_fieldTable.place(saida, sg, {
+        {.caption = QStringLiteral("Data "), .column = "DAT_ENTRADA", .col = 1, .chars = 11},
+        {.caption = QStringLiteral("Hora"), .column = "Hora_Entrada", .col = 2, .chars = 6},
+    });
+    // clang-format on
     top->addWidget(saida);
     layout->addLayout(top);
 
@@ -89,28 +94,36 @@ QWidget* TFVenda::buildForm() {
     auto* buyer = new QGroupBox(QStringLiteral("Dados do Destinatário"), form);
     auto* bg = new QGridLayout(buyer);
     m_buyerType = addPersonType(buyer, bg, 0, 0, "TIPO_PESS_PRODUTOR", QStringLiteral("Destinatario"), "J");
-    addEdit(buyer, bg, 0, 2, QStringLiteral("Projeto"), "Natureza", true, 0, 5);
-    addEdit(buyer, bg, 0, 3, QStringLiteral("CNPJ/CPF"), "CIC_PRODUTOR", false, 0, 15);
-    addEdit(buyer, bg, 0, 4, QStringLiteral("Insc. Estadual"), "INSC_EST_PRODUTOR", true, 0, 14);
-    addEdit(buyer, bg, 0, 5, QStringLiteral("País"), "END_PAIS_PRODUTOR", true, 0, 10);
-    addEdit(buyer, bg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true, 0, 30, 2);
-    addEdit(buyer, bg, 2, 2, QStringLiteral("CEP_produtor"), "CEP_produtor", false, 0, 9);
-    addEdit(buyer, bg, 2, 3, QStringLiteral("Cod.País"), "END_PAIS_COD_PRODUTOR", false, 5, 5);
-    addEdit(buyer, bg, 2, 4, QStringLiteral("Endereço"), "End_produtor", true, 0, 32);
-    addEdit(buyer, bg, 2, 5, QStringLiteral("Numero"), "END_NUM_PRODUTOR", false, 5, 5);
-    addEdit(buyer, bg, 4, 0, QStringLiteral("Complemento"), "END_COMPLEMENTO_PRODUTOR", false, 0, 14);
-    addEdit(buyer, bg, 4, 1, QStringLiteral("Bairro"), "End_produtor_bairro", true, 0, 26);
+    // clang-format off
+    m_fieldTable.place(buyer, bg, {
+        {.caption = QStringLiteral("Projeto"), .column = "Natureza", .col = 2, .chars = 5, .upper = true},
+        {.caption = QStringLiteral("CNPJ/CPF"), .column = "CIC_PRODUTOR", .col = 3, .chars = 15},
+        {.caption = QStringLiteral("Insc. Estadual"), .column = "INSC_EST_PRODUTOR", .col = 4, .chars = 14, .upper = true},
+        {.caption = QStringLiteral("País"), .column = "END_PAIS_PRODUTOR", .col = 5, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Nome"), .column = "Nom_produtor", .row = 2, .span = 2, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("CEP_produtor"), .column = "CEP_produtor", .row = 2, .col = 2, .chars = 9},
+        {.caption = QStringLiteral("Cod.País"), .column = "END_PAIS_COD_PRODUTOR", .row = 2, .col = 3, .chars = 5, .maxLength = 5},
+        {.caption = QStringLiteral("Endereço"), .column = "End_produtor", .row = 2, .col = 4, .chars = 32, .upper = true},
+        {.caption = QStringLiteral("Numero"), .column = "END_NUM_PRODUTOR", .row = 2, .col = 5, .chars = 5, .maxLength = 5},
+        {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_PRODUTOR", .row = 4, .chars = 14},
+        {.caption = QStringLiteral("Bairro"), .column = "End_produtor_bairro", .row = 4, .col = 1, .chars = 26, .upper = true},
+    });
+    // clang-format on
     addLookup(buyer, bg, 4, 2, QStringLiteral("Uf"), "Cod_uf_produtor", dm.UF(), "COD_UF", 4);
     addLookup(buyer, bg, 4, 3, QStringLiteral("Municipio"), "Nom_munic_produtor", dm.Municipio(),
               "NOM_MUNICIPIO", 22);
-    addEdit(buyer, bg, 4, 4, QStringLiteral("Autorização Desmate"), "Cod_aut_desmate", false, 0, 14);
-    addEdit(buyer, bg, 4, 5, QStringLiteral("Cod.Munic."), "CodMunProd", false, 0, 8);
+    // clang-format off
+    m_fieldTable.place(buyer, bg, {
+        {.caption = QStringLiteral("Autorização Desmate"), .column = "Cod_aut_desmate", .row = 4, .col = 4, .chars = 14},
+        {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunProd", .row = 4, .col = 5, .chars = 8},
+    });
+    // clang-format on
     m_statesButton = new QPushButton(QStringLiteral("..."), buyer);
     m_statesButton->setObjectName(QStringLiteral("IncluiEstado"));
     m_statesButton->setToolTip(QStringLiteral("Inclui Estado e Municipio"));
     m_statesButton->setMaximumWidth(30);
     bg->addWidget(m_statesButton, 5, 6);
-    m_tabOrder << m_statesButton;
+    m_fieldTable.tabOrder() << m_statesButton;
     layout->addWidget(buyer);
 
     // Dados do transportador, with the vehicle
@@ -126,28 +139,41 @@ QWidget* TFVenda::buildForm() {
     fl->addWidget(cif);
     fl->addWidget(fob);
     tg->addWidget(freight, 0, 0, 2, 1);
-    m_tabOrder << cif << fob;
-    m_bindings.insert("FRETE_C_F", new forms::FieldRadio(freight, {{cif, "C"}, {fob, "F"}}, m_sale.exits(),
+    m_fieldTable.tabOrder() << cif << fob;
+    m_fieldTable.bindings().insert("FRETE_C_F",
+                                   new forms::FieldRadio(freight, {{cif, "C"}, {fob, "F"}}, m_sale.exits(),
                                                          "FRETE_C_F", m_dialogs, this));
     m_transporterType =
         addPersonType(transp, tg, 0, 1, "TIPO_PESS_MOTORISTA", QStringLiteral("Transportador"), "F");
-    addEdit(transp, tg, 0, 3, QStringLiteral("CGC/CPF"), "CGCCPF_MOTORISTA", false, 0, 15);
-    addEdit(transp, tg, 0, 4, QStringLiteral("Insc. Estadural"), "INC_EST_MOTORISTA", true, 0, 14);
-    addEdit(transp, tg, 2, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true, 0, 30);
-    addEdit(transp, tg, 2, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true, 0, 25, 2);
-    addEdit(transp, tg, 2, 3, QStringLiteral("Número"), "END_NUM_MOTORISTA", false, 5, 5);
-    addEdit(transp, tg, 2, 4, QStringLiteral("Complemento"), "END_COMPLEMENTO_MOTORISTA", false, 0, 14);
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("CGC/CPF"), .column = "CGCCPF_MOTORISTA", .col = 3, .chars = 15},
+        {.caption = QStringLiteral("Insc. Estadural"), .column = "INC_EST_MOTORISTA", .col = 4, .chars = 14, .upper = true},
+        {.caption = QStringLiteral("Nome"), .column = "NOM_MOTORISTA", .row = 2, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Endereço"), .column = "END_MOTORISTA", .row = 2, .col = 1, .span = 2, .chars = 25, .upper = true},
+        {.caption = QStringLiteral("Número"), .column = "END_NUM_MOTORISTA", .row = 2, .col = 3, .chars = 5, .maxLength = 5},
+        {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_MOTORISTA", .row = 2, .col = 4, .chars = 14},
+    });
+    // clang-format on
     addLookup(transp, tg, 4, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF", 4);
     addLookup(transp, tg, 4, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(), "NOM_MUNICIPIO",
               22);
-    addEdit(transp, tg, 4, 2, QStringLiteral("CEP"), "END_CEP_MOTORISTA", false, 0, 11);
-    addEdit(transp, tg, 4, 3, QStringLiteral("País"), "END_PAIS_MOTORISTA", true, 0, 10);
-    addEdit(transp, tg, 4, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_MOTORISTA", false, 5, 5);
-    addEdit(transp, tg, 4, 5, QStringLiteral("Cod.Munic."), "CodMunMot", false, 0, 8);
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("CEP"), .column = "END_CEP_MOTORISTA", .row = 4, .col = 2, .chars = 11},
+        {.caption = QStringLiteral("País"), .column = "END_PAIS_MOTORISTA", .row = 4, .col = 3, .chars = 10, .upper = true},
+        {.caption = QStringLiteral("Cod.País"), .column = "END_PAIS_COD_MOTORISTA", .row = 4, .col = 4, .chars = 5, .maxLength = 5},
+        {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunMot", .row = 4, .col = 5, .chars = 8},
+    });
+    // clang-format on
     auto* vehicle = new QGroupBox(QStringLiteral("Veículo"), transp);
     auto* vg = new QGridLayout(vehicle);
-    addEdit(vehicle, vg, 0, 0, QStringLiteral("Placa"), "NRO_PLACA", true, 0, 8);
-    addEdit(vehicle, vg, 0, 1, QStringLiteral("UF"), "UF_PLACA", true, 0, 3);
+    // clang-format off
+    m_fieldTable.place(vehicle, vg, {
+        {.caption = QStringLiteral("Placa"), .column = "NRO_PLACA", .chars = 8, .upper = true},
+        {.caption = QStringLiteral("UF"), .column = "UF_PLACA", .col = 1, .chars = 3, .upper = true},
+    });
+    // clang-format on
     tg->addWidget(vehicle, 0, 5, 4, 1);
     layout->addWidget(transp);
 
@@ -161,15 +187,31 @@ QWidget* TFVenda::buildForm() {
     m_product->addItems(kProductChoices);
     m_product->setInsertPolicy(QComboBox::NoInsert);
     ig->addWidget(m_product, 1, 0);
-    m_tabOrder << m_product;
-    addEdit(item, ig, 0, 1, QStringLiteral("Descrição"), "nom_Produto", true, 0, 40, 6);
-    addEdit(item, ig, 2, 0, QStringLiteral("Qtd.(m3)"), "QTD_M3", false, 0, 8);
+    m_fieldTable.tabOrder() << m_product;
+    // clang-format off
+    m_fieldTable.place(item, ig, {
+        {.caption = QStringLiteral("Descrição"), .column = "nom_Produto", .col = 1, .span = 6, .chars = 40, .upper = true},
+        {.caption = QStringLiteral("Qtd.(m3)"), .column = "QTD_M3", .row = 2, .chars = 8},
+    });
+    // clang-format on
     ig->addWidget(new QLabel(QStringLiteral("x"), item), 3, 1, Qt::AlignCenter);
-    addEdit(item, ig, 2, 2, QStringLiteral("Preço (m3)"), "VLR_M3", false, 0, 9);
+    // clang-format off
+    m_fieldTable.place(item, ig, {
+        {.caption = QStringLiteral("Preço (m3)"), .column = "VLR_M3", .row = 2, .col = 2, .chars = 9},
+    });
+    // clang-format on
     ig->addWidget(new QLabel(QStringLiteral("+"), item), 3, 3, Qt::AlignCenter);
-    addEdit(item, ig, 2, 4, QStringLiteral("Difer. (m3)"), "VLR_BONUS", false, 0, 8);
+    // clang-format off
+    m_fieldTable.place(item, ig, {
+        {.caption = QStringLiteral("Difer. (m3)"), .column = "VLR_BONUS", .row = 2, .col = 4, .chars = 8},
+    });
+    // clang-format on
     ig->addWidget(new QLabel(QStringLiteral("="), item), 3, 5, Qt::AlignCenter);
-    addEdit(item, ig, 2, 6, QStringLiteral("Valor total"), "Vlr_carga", false, 0, 11);
+    // clang-format off
+    m_fieldTable.place(item, ig, {
+        {.caption = QStringLiteral("Valor total"), .column = "Vlr_carga", .row = 2, .col = 6, .chars = 11},
+    });
+    // clang-format on
     top->addWidget(item, 1);
 
     // Freight contractor, load and the buyer's entry invoice side by side
@@ -181,15 +223,19 @@ QWidget* TFVenda::buildForm() {
     pick->setToolTip(QStringLiteral("Seleciona o Empreiteiro"));
     pick->setMaximumWidth(30);
     cg->addWidget(pick, 1, 0);
-    m_tabOrder << pick;
+    m_fieldTable.tabOrder() << pick;
     connect(pick, &QPushButton::clicked, this, &TFVenda::pickContractor);
-    QLineEdit* name =
-        addEdit(contractor, cg, 0, 1, QStringLiteral("Empreiteiro"), "Empreiteiro_Trans", false, 0, 40, 2);
-    static_cast<forms::FieldEdit*>(binding("Empreiteiro_Trans"))->setReadOnly(true);
-    name->setFocusPolicy(Qt::NoFocus);
-    m_tabOrder.removeAll(name);
-    addEdit(contractor, cg, 2, 1, QStringLiteral("Carvoaria"), "Nro_Carvoaria", true, 0, 12);
-    addEdit(contractor, cg, 2, 2, QStringLiteral("Vr. Frete"), "Vlr_frete", false, 0, 8);
+    // clang-format off
+    m_fieldTable.place(contractor, cg, {
+        {.caption = QStringLiteral("Empreiteiro"), .column = "Empreiteiro_Trans", .col = 1, .span = 2, .chars = 40, .readOnly = true, .tab = false},
+    });
+    // clang-format on
+    // clang-format off
+    m_fieldTable.place(contractor, cg, {
+        {.caption = QStringLiteral("Carvoaria"), .column = "Nro_Carvoaria", .row = 2, .col = 1, .chars = 12, .upper = true},
+        {.caption = QStringLiteral("Vr. Frete"), .column = "Vlr_frete", .row = 2, .col = 2, .chars = 8},
+    });
+    // clang-format on
     bottom->addWidget(contractor);
 
     auto* carga = new QGroupBox(QStringLiteral("Carga"), form);
@@ -209,18 +255,22 @@ QWidget* TFVenda::buildForm() {
     pl->addWidget(invoice);
     pl->addWidget(packing);
     pl->addStretch();
-    m_tabOrder << invoice << packing;
+    m_fieldTable.tabOrder() << invoice << packing;
     connect(invoice, &QPushButton::clicked, this, &TFVenda::invoiceButton);
     connect(packing, &QPushButton::clicked, this, &TFVenda::packingListButton);
 
     auto* nota = new QGroupBox(QStringLiteral("Nota de Entrada na Usina"), form);
     auto* ng = new QGridLayout(nota);
-    addEdit(nota, ng, 0, 0, QStringLiteral("NF Entrada"), "NRO_NF_AVULSA", false, 0, 10);
-    addEdit(nota, ng, 0, 1, QStringLiteral("Data Emissão"), "Dat_nf_avulsa", false, 10, 10);
-    addEdit(nota, ng, 0, 2, QStringLiteral("Qtd. (M3)"), "QTD_M3_AVULSA", false, 0, 8);
-    addEdit(nota, ng, 2, 0, QStringLiteral("Outros"), "Vrl_outros", false, 0, 10);
-    addEdit(nota, ng, 2, 1, QStringLiteral("Vr. da Nota"), "VLR_NF_AVULSA", false, 0, 10);
-    addEdit(nota, ng, 2, 2, QStringLiteral("ICMS"), "VLR_ICMS_AVULSA", false, 0, 8);
+    // clang-format off
+    m_fieldTable.place(nota, ng, {
+        {.caption = QStringLiteral("NF Entrada"), .column = "NRO_NF_AVULSA", .chars = 10},
+        {.caption = QStringLiteral("Data Emissão"), .column = "Dat_nf_avulsa", .col = 1, .chars = 10, .maxLength = 10},
+        {.caption = QStringLiteral("Qtd. (M3)"), .column = "QTD_M3_AVULSA", .col = 2, .chars = 8},
+        {.caption = QStringLiteral("Outros"), .column = "Vrl_outros", .row = 2, .chars = 10},
+        {.caption = QStringLiteral("Vr. da Nota"), .column = "VLR_NF_AVULSA", .row = 2, .col = 1, .chars = 10},
+        {.caption = QStringLiteral("ICMS"), .column = "VLR_ICMS_AVULSA", .row = 2, .col = 2, .chars = 8},
+    });
+    // clang-format on
     bottom->addWidget(nota);
     bottom->addWidget(m_buttonPanel);
     layout->addLayout(bottom);
@@ -261,31 +311,11 @@ QLayout* TFVenda::buildButtons() {
     auto* sair = new QPushButton(QStringLiteral("&Sair"), this);
     sair->setObjectName(QStringLiteral("Sair"));
     connect(sair, &QPushButton::clicked, this, &QWidget::close);
-    m_tabOrder << sair;
+    m_fieldTable.tabOrder() << sair;
     bottom->addWidget(m_navigator);
     bottom->addStretch();
     bottom->addWidget(sair);
     return bottom;
-}
-
-QLineEdit* TFVenda::addEdit(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
-                            const QString& column, bool upper, int maxLength, int chars, int span) {
-    grid->addWidget(new QLabel(caption, group), row, col);
-    auto* edit = new QLineEdit(group);
-    edit->setObjectName(column);
-    grid->addWidget(edit, row + 1, col, 1, span);
-    auto* binding = new forms::FieldEdit(edit, m_sale.exits(), column, m_dialogs, this);
-    binding->setUpperCase(upper);
-    if (maxLength > 0) edit->setMaxLength(maxLength);
-    if (chars > 0) forms::showChars(edit, chars);
-    if (m_sale.exits().field(column).isLookup()) {
-        binding->setReadOnly(true);
-        edit->setFocusPolicy(Qt::NoFocus);
-    } else {
-        m_tabOrder << edit;
-    }
-    m_bindings.insert(column, binding);
-    return edit;
 }
 
 QComboBox* TFVenda::addLookup(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
@@ -295,9 +325,9 @@ QComboBox* TFVenda::addLookup(QWidget* group, QGridLayout* grid, int row, int co
     box->setObjectName(column);
     grid->addWidget(box, row + 1, col);
     if (chars > 0) forms::showChars(box, chars);
-    m_bindings.insert(column,
-                      new forms::FieldLookup(box, m_sale.exits(), column, list, listColumn, m_dialogs, this));
-    m_tabOrder << box;
+    m_fieldTable.bindings().insert(
+        column, new forms::FieldLookup(box, m_sale.exits(), column, list, listColumn, m_dialogs, this));
+    m_fieldTable.tabOrder() << box;
     return box;
 }
 
@@ -314,11 +344,11 @@ forms::FieldRadio* TFVenda::addPersonType(QWidget* group, QGridLayout* grid, int
     layout->addWidget(fisica);
     layout->addWidget(juridica);
     grid->addWidget(box, row, col, 2, 2);
-    m_tabOrder << fisica << juridica;
+    m_fieldTable.tabOrder() << fisica << juridica;
     auto* binding =
         new forms::FieldRadio(box, {{fisica, "F"}, {juridica, "J"}}, m_sale.exits(), column, m_dialogs, this);
     binding->setFallback(shownWhenEmpty);
-    m_bindings.insert(column, binding);
+    m_fieldTable.bindings().insert(column, binding);
     return binding;
 }
 
@@ -423,8 +453,7 @@ void TFVenda::showExit() {
 }
 
 void TFVenda::refreshFields() {
-    for (forms::Binding* b : std::as_const(m_bindings))
-        b->refresh();
+    m_fieldTable.refresh();
     showExit();
 }
 
@@ -444,21 +473,17 @@ bool TFVenda::exitStep() {
 }
 
 void TFVenda::checkTaxpayer(Party party) {
-    Dataset& e = m_sale.exits();
     const bool buyer = party == Party::Buyer;
-    const QString number = e.field(buyer ? "CIC_PRODUTOR" : "CGCCPF_MOTORISTA").asString();
     // The buyer is looked up before the check, the transporter after it.
     if (buyer && guard([&] { m_sale.fillBuyer(); })) refreshFields();
-    if (receiving::needsTaxpayerCheck(number)) {
-        const QString type = e.field(buyer ? "TIPO_PESS_PRODUTOR" : "TIPO_PESS_MOTORISTA").asString();
-        if (!common::ValidaCicPessoa(number, type, m_dialogs)) {
-            m_dialogs.warning(kInvalidTaxpayer);
-            forms::FieldRadio* radio = buyer ? m_buyerType : m_transporterType;
-            radio->widget()
-                ->findChild<QRadioButton*>(QString(buyer ? "Destinatario" : "Transportador") + "Fisica")
-                ->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    const receiving::Taxpayer who = buyer ? receiving::Taxpayer::Producer : receiving::Taxpayer::Transporter;
+    if (!receiving::accepted(receiving::taxpayerVerdict(m_sale.exits(), who), m_dialogs)) {
+        m_dialogs.warning(kInvalidTaxpayer);
+        forms::FieldRadio* radio = buyer ? m_buyerType : m_transporterType;
+        radio->widget()
+            ->findChild<QRadioButton*>(QString(buyer ? "Destinatario" : "Transportador") + "Fisica")
+            ->setFocus(Qt::OtherFocusReason);
+        return;
     }
     if (!buyer && guard([&] { m_sale.fillTransporter(); })) refreshFields();
 }
@@ -527,14 +552,13 @@ void TFVenda::invoiceButton() {
     if (!e.isOpen() || e.isEmpty()) return;
     if (!descriptionCheck()) return;
     if (e.isEditing()) {
-        if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(),
-                                     e.field("TIPO_PESS_PRODUTOR").asString(), m_dialogs)) {
+        if (!receiving::accepted(receiving::invoiceTaxpayerVerdict(e), m_dialogs)) {
             m_dialogs.warning(kInvalidBuyer);
             forms::FocusFlow::focusQuietly(binding("CIC_PRODUTOR")->widget());
             return;
         }
         if (!guard([&] {
-                e.setValue("Fato", QStringLiteral("SC"));
+                receiving::markForInvoice(e, receiving::Movement::Sale);
                 e.post();
             }))
             return;

@@ -3,6 +3,7 @@
 // the transporter, the goods, the contractor of the freight and the buyer's entry invoice; from it the
 // exit invoice and the packing list are issued.
 #include "dispatch/exitsale.h"
+#include "forms/fieldtable.h"
 #include "forms/guard.h"
 #include "shell/appcontext.h"
 
@@ -35,9 +36,6 @@ class TFVenda : public QWidget {
   private:
     enum class Party { Buyer, Transporter };
 
-    QLineEdit* addEdit(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
-                       const QString& column, bool upper = false, int maxLength = 0, int chars = 0,
-                       int span = 1);
     QComboBox* addLookup(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
                          const QString& column, data::Dataset& list, const QString& listColumn,
                          int chars = 0);
@@ -63,15 +61,14 @@ class TFVenda : public QWidget {
     void afterNavigator();
     void openModal(const QString& className, const QString& caption);
     bool guard(const std::function<void()>& action) { return forms::guard(m_dialogs, action); }
-    forms::Binding* binding(const QString& column) const { return m_bindings.value(column); }
+    forms::Binding* binding(const QString& column) const { return m_fieldTable.binding(column); }
 
     shell::AppContext& m_context;
     platform::Dialogs& m_dialogs;
     ExitSale m_sale;
+    forms::FieldTable m_fieldTable;
     QLineEdit* m_number = nullptr;
     QComboBox* m_product = nullptr;
-    QHash<QString, forms::Binding*> m_bindings;
-    QList<QWidget*> m_tabOrder;
     forms::FieldRadio* m_buyerType = nullptr;
     forms::FieldRadio* m_transporterType = nullptr;
     QWidget* m_buttonPanel = nullptr;

@@ -55,17 +55,62 @@ std::optional<IcmsValues> complementIcms(const QString& modeloNf, double total) 
     return std::nullopt;
 }
 
+void startEntryInvoice(data::Dataset& invoice, data::Dataset& entry, const QString& series) {
+    invoice.insert();
+    invoice.setValue("Serie", series);
+    invoice.setValue("Fato", QStringLiteral("EF"));
+    invoice.setValue("Nro_entrada", entry.value("NRO_ENTRADA"));
+    invoice.setValue("Dat_nfe", entry.field("DAT_ENTRADA").asDateTime().date().startOfDay());
+    for (const char* column : {"Qtd_m3", "Vlr_m3", "Vlr_inss"})
+        invoice.setValue(column, 0.0);
+    invoice.setValue("Nro_selo", 0);
+    invoice.setValue("Nro_guia", 0);
+}
+
+void startComplement(data::Dataset& invoice, data::Dataset& entry, const QString& series,
+                     const QDate& today) {
+    invoice.insert();
+    invoice.setValue("Fato", QStringLiteral("EF"));
+    invoice.setValue("TIPO_NFE", QStringLiteral("N"));
+    invoice.setValue("Nro_entrada", entry.value("NRO_ENTRADA"));
+    invoice.setValue("Qtd_m3", 0.0);
+    invoice.setValue("Vlr_m3", 0.0);
+    invoice.setValue("Nro_guia", 0);
+    invoice.setValue("Nro_selo", 0);
+    invoice.setValue("Serie", series);
+    invoice.setValue("Dat_nfe", today.startOfDay());
+    invoice.setValue("Obs5", QStringLiteral("Cotista: ") + entry.field("Nom_cotista").asString());
+    invoice.setValue("Nro_nfe", nextInvoiceNumber(invoice.database(), series));
+    invoice.setValue("TIPO_COMPLEMENTO_NFE", QStringLiteral("V"));
+}
+
+bool withholdsSocialSecurity(data::Dataset& entry) {
+    return entry.field("TIPO_PESS_PRODUTOR").asString().trimmed() == QLatin1String("F");
+}
+
+void enterComplementWithholding(data::Dataset& invoice, data::Dataset& entry, double rate) {
+    invoice.setValue("Nro_guia", 0);
+    invoice.setValue("Nro_selo", 0);
+    invoice.setValue("Qtd_m3", 0.0);
+    if (withholdsSocialSecurity(entry))
+        invoice.setValue("Vlr_inss", complementWithholding(invoice.field("Vlr_m3").asFloat(), rate));
+}
+
+bool complementCarriesIcms(data::Dataset& entry) {
+    return entry.field("VLR_ICMS_AVULSA").asFloat() > 0 &&
+           entry.field("Cod_uf_produtor").asString().trimmed() != QLatin1String("MG");
+}
+
 QString computeComplementForIssue(data::Dataset& invoice, data::Dataset& entry, double socialSecurityRate,
                                   const QString& modeloNf) {
     if (!invoice.isEditing()) invoice.edit();
     const QString kind = invoice.field("TIPO_COMPLEMENTO_NFE").asString().trimmed();
     if (kind != QLatin1String("N")) {
         const double amount = invoice.field("Vlr_m3").asFloat();
-        if (entry.field("TIPO_PESS_PRODUTOR").asString().trimmed() == QLatin1String("F"))
+        if (withholdsSocialSecurity(entry))
             invoice.setValue("Vlr_inss", complementWithholding(amount, socialSecurityRate));
         invoice.setValue("Vlr_total", complementTotal(amount, invoice.field("Vlr_inss").asFloat()));
-        if (entry.field("VLR_ICMS_AVULSA").asFloat() > 0 &&
-            entry.field("Cod_uf_produtor").asString().trimmed() != QLatin1String("MG"))
+        if (complementCarriesIcms(entry))
             if (const auto icms = complementIcms(modeloNf, invoice.field("Vlr_total").asFloat())) {
                 invoice.setValue("Vr_base_iocms", icms->base);
                 invoice.setValue("Vlr_icms", icms->icms);

@@ -29,6 +29,19 @@ int nextInvoiceNumber(const QSqlDatabase& db, const QString& series);
 // per_seg_social_fis of the first income-tax row; 0 without one.
 double personSocialSecurityRate(const QSqlDatabase& db);
 
+// A new invoice for an entry that has none: the series, the entry's number and date, no quantity,
+// amounts, guide or seal yet.
+void startEntryInvoice(data::Dataset& invoice, data::Dataset& entry, const QString& series);
+// A new value complement of the entry's invoice, numbered next in the series (counting a row the insert
+// stored) and dated today; it carries no guide and no seal (without them it could not be stored).
+void startComplement(data::Dataset& invoice, data::Dataset& entry, const QString& series, const QDate& today);
+// The producer is a person: the invoice withholds social security.
+bool withholdsSocialSecurity(data::Dataset& entry);
+// Entering the withholding of a complement: no guide, seal or quantity; a person's withholding computed.
+void enterComplementWithholding(data::Dataset& invoice, data::Dataset& entry, double rate);
+// The complement carries ICMS: the stand-alone invoice carried it and the producer is not from "MG".
+bool complementCarriesIcms(data::Dataset& entry);
+
 // Vlr_m3 × rate ÷ 100 (the withholding of every invoice) and Vlr_m3 − withholding, rounded to cents.
 double complementWithholding(double amount, double rate);
 double complementTotal(double amount, double withholding);

@@ -10,21 +10,8 @@
 namespace brasalis::documents {
 
 DocumentWindow::DocumentWindow(shell::AppContext& context, data::Dataset& table, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs), m_table(table) {}
-
-forms::FieldEdit* DocumentWindow::addEdit(QWidget* group, QGridLayout* grid, int row, int col,
-                                          const QString& caption, const QString& column, bool upper,
-                                          int chars) {
-    grid->addWidget(new QLabel(caption, group), row, col);
-    auto* edit = new QLineEdit(group);
-    edit->setObjectName(column);
-    grid->addWidget(edit, row + 1, col);
-    auto* binding = new forms::FieldEdit(edit, m_table, column, m_dialogs, this);
-    binding->setUpperCase(upper);
-    if (chars > 0) forms::showChars(edit, chars);
-    m_bindings.insert(column, binding);
-    return binding;
-}
+    : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs), m_table(table),
+      m_fieldTable(this, table, m_dialogs) {}
 
 void DocumentWindow::onEntered(const QString& column, std::function<void()> rule) {
     connect(binding(column), &forms::Binding::entered, this, [rule = std::move(rule)](QWidget*) { rule(); });

@@ -2,6 +2,7 @@
 // What the document windows of an entry share: the fields laid out in captioned grids, bound to one
 // table object, the rules wired to entering and leaving them, and the leases on the tables they show.
 #include "data/tdm.h"
+#include "forms/fieldtable.h"
 #include "forms/guard.h"
 #include "shell/appcontext.h"
 
@@ -26,12 +27,9 @@ class DocumentWindow : public QWidget {
     DocumentWindow(shell::AppContext& context, data::Dataset& table, QWidget* parent);
 
     data::Dataset& table() const { return m_table; }
-    forms::Binding* binding(const QString& column) const { return m_bindings.value(column); }
+    forms::Binding* binding(const QString& column) const { return m_fieldTable.binding(column); }
 
   protected:
-    // An edit box under its caption at (row, col) of grid; its object name is the column's.
-    forms::FieldEdit* addEdit(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
-                              const QString& column, bool upper = false, int chars = 0);
     void onEntered(const QString& column, std::function<void()> rule);
     void onLeft(const QString& column, std::function<void()> rule);
     // Leases a table object of the module and rereads it.
@@ -45,7 +43,7 @@ class DocumentWindow : public QWidget {
     shell::AppContext& m_context;
     platform::Dialogs& m_dialogs;
     data::Dataset& m_table;
-    QHash<QString, forms::Binding*> m_bindings;
+    forms::FieldTable m_fieldTable;
     std::vector<data::TableLease> m_leases;
 };
 

@@ -34,9 +34,13 @@ TFNFC::TFNFC(shell::AppContext& context, QWidget* parent)
     auto* head = new QGroupBox(this);
     head->setObjectName(QStringLiteral("Nota"));
     auto* hg = new QGridLayout(head);
-    addEdit(head, hg, 0, 0, QStringLiteral("Numero"), "Nro_nfe", false, 8);
-    addEdit(head, hg, 0, 1, QStringLiteral("Série"), "Serie", false, 4);
-    addEdit(head, hg, 0, 2, QStringLiteral("Data"), "Dat_nfe", false, 10);
+    // clang-format off
+    m_fieldTable.place(head, hg, {
+        {.caption = QStringLiteral("Numero"), .column = "Nro_nfe", .chars = 8},
+        {.caption = QStringLiteral("Série"), .column = "Serie", .col = 1, .chars = 4},
+        {.caption = QStringLiteral("Data"), .column = "Dat_nfe", .col = 2, .chars = 10},
+    });
+    // clang-format on
     layout->addWidget(head);
 
     auto* kind = new QGroupBox(QStringLiteral("Tipo Complemento"), this);
@@ -54,29 +58,28 @@ TFNFC::TFNFC(shell::AppContext& context, QWidget* parent)
         kinds << qMakePair(static_cast<QAbstractButton*>(b), QVariant(value));
     }
     m_kind = new forms::FieldRadio(kind, kinds, m_table, "TIPO_COMPLEMENTO_NFE", m_dialogs, this);
-    m_bindings.insert("TIPO_COMPLEMENTO_NFE", m_kind);
+    m_fieldTable.bindings().insert("TIPO_COMPLEMENTO_NFE", m_kind);
     layout->addWidget(kind);
 
     auto* values = new QGroupBox(this);
     values->setObjectName(QStringLiteral("Valores"));
     auto* vg = new QGridLayout(values);
-    addEdit(values, vg, 0, 0, QStringLiteral("VR. m3"), "Vlr_m3", false, 12);
-    addEdit(values, vg, 0, 1, QStringLiteral("Seg. Social"), "Vlr_inss", false, 12);
-    addEdit(values, vg, 0, 2, QStringLiteral("Vr. Total"), "Vlr_total", false, 12);
-    addEdit(values, vg, 0, 3, QStringLiteral("Valor ICMS"), "Vlr_icms", false, 12);
+    // clang-format off
+    m_fieldTable.place(values, vg, {
+        {.caption = QStringLiteral("VR. m3"), .column = "Vlr_m3", .chars = 12},
+        {.caption = QStringLiteral("Seg. Social"), .column = "Vlr_inss", .col = 1, .chars = 12},
+        {.caption = QStringLiteral("Vr. Total"), .column = "Vlr_total", .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Valor ICMS"), .column = "Vlr_icms", .col = 3, .chars = 12},
+    });
+    // clang-format on
     layout->addWidget(values);
 
     auto* obs = new QGroupBox(QStringLiteral("Observações"), this);
     obs->setObjectName(QStringLiteral("Observacoes"));
     auto* og = new QGridLayout(obs);
-    for (int i = 1; i <= 5; ++i) {
-        auto* edit = new QLineEdit(obs);
-        const QString column = QStringLiteral("Obs%1").arg(i);
-        edit->setObjectName(column);
-        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 50 + 12);
-        og->addWidget(edit, i - 1, 0);
-        m_bindings.insert(column, new forms::FieldEdit(edit, m_table, column, m_dialogs, this));
-    }
+    for (int i = 1; i <= 5; ++i)
+        og->addWidget(m_fieldTable.make(obs, {.column = QStringLiteral("Obs%1").arg(i), .chars = 50})->edit(),
+                      i - 1, 0);
     layout->addWidget(obs);
 
     auto* buttons = new QHBoxLayout;
@@ -153,15 +156,7 @@ void TFNFC::prepare() {
             setKeyFieldsEnabled(false);
             return;
         }
-        m_table.insert();
-        m_table.setValue("Serie", m_series);
-        m_table.setValue("Fato", QStringLiteral("EF"));
-        m_table.setValue("Nro_entrada", entry.value("NRO_ENTRADA"));
-        m_table.setValue("Dat_nfe", entry.field("DAT_ENTRADA").asDateTime().date().startOfDay());
-        for (const char* column : {"Qtd_m3", "Vlr_m3", "Vlr_inss"})
-            m_table.setValue(column, 0.0);
-        m_table.setValue("Nro_selo", 0);
-        m_table.setValue("Nro_guia", 0);
+        startEntryInvoice(m_table, entry, m_series);
         setKeyFieldsEnabled(true);
     });
     m_prepared = true;
@@ -177,15 +172,8 @@ void TFNFC::wireRules() {
     });
     onEntered("Vlr_inss", [this, &n, db] {
         if (!n.isEditing()) return;
-        guard([&] {
-            n.setValue("Nro_guia", 0);
-            n.setValue("Nro_selo", 0);
-            n.setValue("Qtd_m3", 0.0);
-            const double rate = personSocialSecurityRate(db);
-            if (m_context.dm.Ent_carvao().field("TIPO_PESS_PRODUTOR").asString().trimmed() ==
-                QLatin1String("F"))
-                n.setValue("Vlr_inss", complementWithholding(n.field("Vlr_m3").asFloat(), rate));
-        });
+        guard(
+            [&] { enterComplementWithholding(n, m_context.dm.Ent_carvao(), personSocialSecurityRate(db)); });
     });
     onLeft("Vlr_inss", [this, &n] {
         if (!n.isEditing()) return;
@@ -195,10 +183,7 @@ void TFNFC::wireRules() {
         });
     });
     onEntered("Vlr_icms", [this, &n] {
-        data::Dataset& entry = m_context.dm.Ent_carvao();
-        if (!(entry.field("VLR_ICMS_AVULSA").asFloat() > 0) ||
-            entry.field("Cod_uf_produtor").asString().trimmed() == QLatin1String("MG"))
-            return;
+        if (!complementCarriesIcms(m_context.dm.Ent_carvao())) return;
         const auto icms = complementIcms(modeloNf(), n.field("Vlr_total").asFloat());
         if (!icms) return;
         guard([&] {
@@ -225,21 +210,8 @@ void TFNFC::incluir() {
         return;
     }
     const bool done = guard([&] {
-        m_table.insert();
-        m_table.setValue("Fato", QStringLiteral("EF"));
-        m_table.setValue("TIPO_NFE", QStringLiteral("N"));
-        m_table.setValue("Nro_entrada", entry.value("NRO_ENTRADA"));
-        m_table.setValue("Qtd_m3", 0.0);
-        m_table.setValue("Vlr_m3", 0.0);
-        // A complement carries no guide and no seal; without them it could not be stored.
-        m_table.setValue("Nro_guia", 0);
-        m_table.setValue("Nro_selo", 0);
-        m_table.setValue("Serie", m_series);
-        m_table.setValue("Dat_nfe", m_context.services.clock.today().startOfDay());
+        startComplement(m_table, entry, m_series, m_context.services.clock.today());
         setKeyFieldsEnabled(true);
-        m_table.setValue("Obs5", QStringLiteral("Cotista: ") + entry.field("Nom_cotista").asString());
-        m_table.setValue("Nro_nfe", nextInvoiceNumber(m_context.dm.database(), m_series));
-        m_table.setValue("TIPO_COMPLEMENTO_NFE", QStringLiteral("V"));
     });
     if (done) forms::FocusFlow::focusQuietly(binding("Nro_nfe")->widget());
 }

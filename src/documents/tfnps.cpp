@@ -28,44 +28,64 @@ TFNPS::TFNPS(shell::AppContext& context, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QGridLayout;
-    addEdit(this, top, 0, 0, QStringLiteral("Data emissão"), "Dat_rpa", false, 12);
+    // clang-format off
+    m_fieldTable.place(this, top, {
+        {.caption = QStringLiteral("Data emissão"), .column = "Dat_rpa", .chars = 12},
+    });
+    // clang-format on
     binding("Dat_rpa")->widget()->setEnabled(false);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
 
     auto* transporter = new QGroupBox(QStringLiteral("Dados do transportador"), this);
     auto* tg = new QGridLayout(transporter);
-    addEdit(transporter, tg, 0, 0, QStringLiteral("CGC/CPF"), "Cpf_rpa", false, 16);
-    addEdit(transporter, tg, 0, 1, QStringLiteral("Nome"), "Nom_rpa", false, 40);
-    addEdit(transporter, tg, 2, 0, QStringLiteral("Endereço"), "End_rpa", false, 30);
-    addEdit(transporter, tg, 2, 1, QStringLiteral("Municipio"), "Cidade_rpa", false, 30);
-    addEdit(transporter, tg, 2, 2, QStringLiteral("Uf"), "Est_rpa", true, 3);
+    // clang-format off
+    m_fieldTable.place(transporter, tg, {
+        {.caption = QStringLiteral("CGC/CPF"), .column = "Cpf_rpa", .chars = 16},
+        {.caption = QStringLiteral("Nome"), .column = "Nom_rpa", .col = 1, .chars = 40},
+        {.caption = QStringLiteral("Endereço"), .column = "End_rpa", .row = 2, .chars = 30},
+        {.caption = QStringLiteral("Municipio"), .column = "Cidade_rpa", .row = 2, .col = 1, .chars = 30},
+        {.caption = QStringLiteral("Uf"), .column = "Est_rpa", .row = 2, .col = 2, .chars = 3, .upper = true},
+    });
+    // clang-format on
     layout->addWidget(transporter);
 
     auto* amounts = new QGroupBox(this);
     amounts->setObjectName(QStringLiteral("Valores"));
     auto* ag = new QGridLayout(amounts);
-    addEdit(amounts, ag, 0, 0, QStringLiteral("Un."), "Unidade", false, 4);
-    addEdit(amounts, ag, 0, 1, QStringLiteral("Qtd."), "Qtd_m3", false, 10);
-    addEdit(amounts, ag, 0, 2, QStringLiteral("Vr. Unit."), "Vlr_unit", false, 12);
-    addEdit(amounts, ag, 2, 0, QStringLiteral("Descrição"), "Descricao", false, 40);
+    // clang-format off
+    m_fieldTable.place(amounts, ag, {
+        {.caption = QStringLiteral("Un."), .column = "Unidade", .chars = 4},
+        {.caption = QStringLiteral("Qtd."), .column = "Qtd_m3", .col = 1, .chars = 10},
+        {.caption = QStringLiteral("Vr. Unit."), .column = "Vlr_unit", .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Descrição"), .column = "Descricao", .row = 2, .chars = 40},
+    });
+    // clang-format on
     QWidget* description = binding("Descricao")->widget();
     ag->removeWidget(description);
     ag->addWidget(description, 3, 0, 1, 3);
-    addEdit(amounts, ag, 0, 3, QStringLiteral("Vr. Total"), "Vlr_rpa", false, 12);
-    addEdit(amounts, ag, 4, 0, QStringLiteral("Nº Depend. p/ IR"), "Qtd_dependentes", false, 4);
-    addEdit(amounts, ag, 4, 1, QStringLiteral("Vr. I. R."), "Vlr_ir", false, 12);
-    addEdit(amounts, ag, 4, 2, QStringLiteral("Vr. Abastecimento"), "Abastecimento", false, 12);
-    addEdit(amounts, ag, 4, 3, QStringLiteral("Vr. Adiantamentos"), "Adiantamento", false, 12);
-    addEdit(amounts, ag, 6, 2, QStringLiteral("SEST/SENAT"), "Vlr_outros", false, 12);
-    addEdit(amounts, ag, 6, 3, QStringLiteral("Vr. Líquido"), "Vlr_liq", false, 12);
+    // clang-format off
+    m_fieldTable.place(amounts, ag, {
+        {.caption = QStringLiteral("Vr. Total"), .column = "Vlr_rpa", .col = 3, .chars = 12},
+        {.caption = QStringLiteral("Nº Depend. p/ IR"), .column = "Qtd_dependentes", .row = 4, .chars = 4},
+        {.caption = QStringLiteral("Vr. I. R."), .column = "Vlr_ir", .row = 4, .col = 1, .chars = 12},
+        {.caption = QStringLiteral("Vr. Abastecimento"), .column = "Abastecimento", .row = 4, .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Vr. Adiantamentos"), .column = "Adiantamento", .row = 4, .col = 3, .chars = 12},
+        {.caption = QStringLiteral("SEST/SENAT"), .column = "Vlr_outros", .row = 6, .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Vr. Líquido"), .column = "Vlr_liq", .row = 6, .col = 3, .chars = 12},
+    });
+    // clang-format on
     layout->addWidget(amounts);
 
     auto* cheque = new QGroupBox(this);
     cheque->setObjectName(QStringLiteral("Cheque"));
     auto* cg = new QGridLayout(cheque);
-    addEdit(cheque, cg, 0, 0, QStringLiteral("Nº cheque"), "Cheque", false, 15);
-    addEdit(cheque, cg, 0, 1, QStringLiteral("Banco"), "Banco", false, 25);
+    // clang-format off
+    m_fieldTable.place(cheque, cg, {
+        {.caption = QStringLiteral("Nº cheque"), .column = "Cheque", .chars = 15},
+        {.caption = QStringLiteral("Banco"), .column = "Banco", .col = 1, .chars = 25},
+    });
+    // clang-format on
     layout->addWidget(cheque);
 
     auto* buttons = new QHBoxLayout;

@@ -32,15 +32,20 @@ TFrecibo::TFrecibo(shell::AppContext& context, QWidget* parent)
 
     // Date, type and payee choice
     auto* head = new QGridLayout;
-    addEdit(this, head, 0, 0, QStringLiteral("Data emissão"), "Data", false, 10);
+    // clang-format off
+    m_fieldTable.place(this, head, {
+        {.caption = QStringLiteral("Data emissão"), .column = "Data", .chars = 10},
+    });
+    // clang-format on
     static_cast<QLineEdit*>(binding("Data")->widget())->setMaxLength(10);
     head->addWidget(new QLabel(QStringLiteral("Tipo de Recibo"), this), 0, 1);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("TipoRecibo"));
     head->addWidget(m_type, 1, 1);
-    m_bindings.insert("TipoRecibo", new forms::FieldChoice(m_type, m_table, "TipoRecibo",
-                                                           {QStringLiteral("VRC"), QStringLiteral("Padrão")},
-                                                           {}, m_dialogs, this));
+    m_fieldTable.bindings().insert("TipoRecibo",
+                                   new forms::FieldChoice(m_type, m_table, "TipoRecibo",
+                                                          {QStringLiteral("VRC"), QStringLiteral("Padrão")},
+                                                          {}, m_dialogs, this));
     auto* dados = new QGroupBox(QStringLiteral("Dados"), this);
     dados->setObjectName(QStringLiteral("Dados"));
     auto* dl = new QHBoxLayout(dados);
@@ -56,19 +61,27 @@ TFrecibo::TFrecibo(shell::AppContext& context, QWidget* parent)
 
     auto* para = new QGroupBox(QStringLiteral("Para"), this);
     auto* pg = new QGridLayout(para);
-    addEdit(para, pg, 0, 0, QStringLiteral("CGC/CPF"), "Cpf", false, 15);
-    addEdit(para, pg, 0, 1, QStringLiteral("Nome"), "Nome", true, 34);
-    addEdit(para, pg, 2, 0, QStringLiteral("Endereço"), "Endereco", true, 15);
-    addEdit(para, pg, 2, 1, QStringLiteral("Municipio"), "Cidade", true, 25);
-    addEdit(para, pg, 4, 0, QStringLiteral("Uf"), "Uf", true, 3);
-    addEdit(para, pg, 4, 1, QStringLiteral("Placa"), "Placa", false, 8);
+    // clang-format off
+    m_fieldTable.place(para, pg, {
+        {.caption = QStringLiteral("CGC/CPF"), .column = "Cpf", .chars = 15},
+        {.caption = QStringLiteral("Nome"), .column = "Nome", .col = 1, .chars = 34, .upper = true},
+        {.caption = QStringLiteral("Endereço"), .column = "Endereco", .row = 2, .chars = 15, .upper = true},
+        {.caption = QStringLiteral("Municipio"), .column = "Cidade", .row = 2, .col = 1, .chars = 25, .upper = true},
+        {.caption = QStringLiteral("Uf"), .column = "Uf", .row = 4, .chars = 3, .upper = true},
+        {.caption = QStringLiteral("Placa"), .column = "Placa", .row = 4, .col = 1, .chars = 8},
+    });
+    // clang-format on
     left->addWidget(para);
 
     auto* cheque = new QGroupBox(this);
     cheque->setObjectName(QStringLiteral("ChequeGroup"));
     auto* cg = new QGridLayout(cheque);
-    addEdit(cheque, cg, 0, 0, QStringLiteral("Nº cheque"), "Cheque", false, 12);
-    addEdit(cheque, cg, 0, 1, QStringLiteral("Banco"), "Banco", false, 20);
+    // clang-format off
+    m_fieldTable.place(cheque, cg, {
+        {.caption = QStringLiteral("Nº cheque"), .column = "Cheque", .chars = 12},
+        {.caption = QStringLiteral("Banco"), .column = "Banco", .col = 1, .chars = 20},
+    });
+    // clang-format on
     left->addWidget(cheque);
     left->addStretch();
     columns->addLayout(left);
@@ -76,21 +89,25 @@ TFrecibo::TFrecibo(shell::AppContext& context, QWidget* parent)
     m_voucher = new QGroupBox(QStringLiteral("VRC"), this);
     m_voucher->setObjectName(QStringLiteral("VRC"));
     auto* vg = new QGridLayout(m_voucher);
-    addEdit(m_voucher, vg, 0, 0, QStringLiteral("Número VRC"), "NumVRC", false, 8);
-    addEdit(m_voucher, vg, 0, 1, QStringLiteral("Sacaria"), "QuantidadeSacaria", false, 8);
-    addEdit(m_voucher, vg, 0, 2, QStringLiteral("Granel"), "QuantidadeGranel", false, 8);
-    addEdit(m_voucher, vg, 2, 0, QStringLiteral("Volume"), "Volume", false, 8);
-    addEdit(m_voucher, vg, 2, 1, QStringLiteral("Valor Unitáio"), "VlrUnit", false, 8);
-    addEdit(m_voucher, vg, 2, 2, QStringLiteral("Densidade"), "Densidade", false, 8);
-    addEdit(m_voucher, vg, 4, 0, QStringLiteral("Umidade"), "Umidade", false, 8);
-    addEdit(m_voucher, vg, 4, 1, QStringLiteral("Forno"), "Forno", false, 6);
-    addEdit(m_voucher, vg, 4, 2, QStringLiteral("Silo"), "Silo", false, 5);
-    addEdit(m_voucher, vg, 6, 0, QStringLiteral("Encarregado"), "CodEncarregado", false, 6);
-    addEdit(m_voucher, vg, 6, 1, QStringLiteral("Metreiro"), "CodMetreiro", false, 6);
-    addEdit(m_voucher, vg, 6, 2, QStringLiteral("Chegada"), "HoraChegada", false, 5);
-    addEdit(m_voucher, vg, 8, 0, QStringLiteral("Descarga"), "HoraInicioDescarga", false, 5);
-    addEdit(m_voucher, vg, 8, 1, QStringLiteral("Saida"), "HoraSaida", false, 5);
-    addEdit(m_voucher, vg, 10, 0, QStringLiteral("Fazenda"), "Fazenda", false, 30);
+    // clang-format off
+    m_fieldTable.place(m_voucher, vg, {
+        {.caption = QStringLiteral("Número VRC"), .column = "NumVRC", .chars = 8},
+        {.caption = QStringLiteral("Sacaria"), .column = "QuantidadeSacaria", .col = 1, .chars = 8},
+        {.caption = QStringLiteral("Granel"), .column = "QuantidadeGranel", .col = 2, .chars = 8},
+        {.caption = QStringLiteral("Volume"), .column = "Volume", .row = 2, .chars = 8},
+        {.caption = QStringLiteral("Valor Unitáio"), .column = "VlrUnit", .row = 2, .col = 1, .chars = 8},
+        {.caption = QStringLiteral("Densidade"), .column = "Densidade", .row = 2, .col = 2, .chars = 8},
+        {.caption = QStringLiteral("Umidade"), .column = "Umidade", .row = 4, .chars = 8},
+        {.caption = QStringLiteral("Forno"), .column = "Forno", .row = 4, .col = 1, .chars = 6},
+        {.caption = QStringLiteral("Silo"), .column = "Silo", .row = 4, .col = 2, .chars = 5},
+        {.caption = QStringLiteral("Encarregado"), .column = "CodEncarregado", .row = 6, .chars = 6},
+        {.caption = QStringLiteral("Metreiro"), .column = "CodMetreiro", .row = 6, .col = 1, .chars = 6},
+        {.caption = QStringLiteral("Chegada"), .column = "HoraChegada", .row = 6, .col = 2, .chars = 5},
+        {.caption = QStringLiteral("Descarga"), .column = "HoraInicioDescarga", .row = 8, .chars = 5},
+        {.caption = QStringLiteral("Saida"), .column = "HoraSaida", .row = 8, .col = 1, .chars = 5},
+        {.caption = QStringLiteral("Fazenda"), .column = "Fazenda", .row = 10, .chars = 30},
+    });
+    // clang-format on
     QWidget* farm = binding("Fazenda")->widget();
     vg->removeWidget(farm);
     vg->addWidget(farm, 11, 0, 1, 3);
@@ -100,16 +117,24 @@ TFrecibo::TFrecibo(shell::AppContext& context, QWidget* parent)
     auto* amounts = new QGroupBox(this);
     amounts->setObjectName(QStringLiteral("Valores"));
     auto* ag = new QGridLayout(amounts);
-    addEdit(amounts, ag, 0, 0, QStringLiteral("Referente a:"), "Referencia", false, 60);
+    // clang-format off
+    m_fieldTable.place(amounts, ag, {
+        {.caption = QStringLiteral("Referente a:"), .column = "Referencia", .chars = 60},
+    });
+    // clang-format on
     QWidget* reference = binding("Referencia")->widget();
     ag->removeWidget(reference);
     ag->addWidget(reference, 1, 0, 1, 3);
-    addEdit(amounts, ag, 2, 0, QStringLiteral("Vr. Bruto R$"), "Vlr_bruto", false, 12);
-    addEdit(amounts, ag, 2, 1, QStringLiteral("Descrição 1º Abatimento "), "Desc_outros1", true, 20);
-    addEdit(amounts, ag, 2, 2, QStringLiteral("Vr. 1º Abatimento"), "Vlr_outros1", false, 12);
-    addEdit(amounts, ag, 4, 1, QStringLiteral("Descrição  2º Abatimento"), "Desc_outros2", true, 20);
-    addEdit(amounts, ag, 4, 2, QStringLiteral("Vr. 2º Abatimento"), "Vrl_outros2", false, 12);
-    addEdit(amounts, ag, 4, 0, QStringLiteral("Vr. Líquido"), "Vlr_Liq", false, 12);
+    // clang-format off
+    m_fieldTable.place(amounts, ag, {
+        {.caption = QStringLiteral("Vr. Bruto R$"), .column = "Vlr_bruto", .row = 2, .chars = 12},
+        {.caption = QStringLiteral("Descrição 1º Abatimento "), .column = "Desc_outros1", .row = 2, .col = 1, .chars = 20, .upper = true},
+        {.caption = QStringLiteral("Vr. 1º Abatimento"), .column = "Vlr_outros1", .row = 2, .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Descrição  2º Abatimento"), .column = "Desc_outros2", .row = 4, .col = 1, .chars = 20, .upper = true},
+        {.caption = QStringLiteral("Vr. 2º Abatimento"), .column = "Vrl_outros2", .row = 4, .col = 2, .chars = 12},
+        {.caption = QStringLiteral("Vr. Líquido"), .column = "Vlr_Liq", .row = 4, .chars = 12},
+    });
+    // clang-format on
     layout->addWidget(amounts);
 
     auto* buttons = new QHBoxLayout;

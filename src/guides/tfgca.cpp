@@ -28,7 +28,7 @@ const QString kReturnDateBlank = QStringLiteral("Data da devolução em branco")
 
 TFGca::TFGca(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
-      m_receipt(context.dm) {
+      m_receipt(context.dm), m_fieldTable(this, m_receipt.lots(), m_dialogs) {
     setObjectName(QStringLiteral("TFGca"));
     setWindowTitle(QStringLiteral("Recebimento de Guias"));
     // Fresh lots, guides and states, and a new lot to fill in.
@@ -44,40 +44,46 @@ TFGca::TFGca(shell::AppContext& context, QWidget* parent)
     new forms::FieldLookup(m_state, gca, QStringLiteral("Estado"), context.dm.UF(), QStringLiteral("COD_UF"),
                            m_dialogs, this);
     addLabel(form, 0, 0, QStringLiteral("Estado"), m_state);
-    m_tabOrder << m_state;
+    m_fieldTable.tabOrder() << m_state;
 
     QComboBox* type = addItems(form, 0, 1, QStringLiteral("Tipo Autorização"),
                                QStringLiteral("Tipo_Autorizacao"), layoutFor(QStringLiteral("MG")).typeItems);
     m_type = static_cast<FieldItems*>(forms::Binding::of(type));
 
     // The municipality of the lot is kept, never shown.
-    auto* municipio = new QLineEdit(this);
-    municipio->setObjectName(QStringLiteral("Nom_Municipio"));
-    new forms::FieldEdit(municipio, gca, QStringLiteral("Nom_Municipio"), m_dialogs, this);
-    municipio->hide();
+    m_fieldTable.make(this, {.column = "Nom_Municipio", .tab = false, .table = &gca})->edit()->hide();
 
     auto* document = new QLineEdit(this);
     document->setObjectName(QStringLiteral("Nro_Autorizacao"));
     m_document = new MaskedFieldEdit(document, gca, QStringLiteral("Nro_Autorizacao"), m_dialogs, this);
     m_document->fitToColumn();
     addLabel(form, 0, 2, QStringLiteral("Nro. Documento"), document);
-    m_tabOrder << document;
+    m_fieldTable.tabOrder() << document;
 
     addItems(form, 0, 3, QStringLiteral("Essência"), QStringLiteral("Essencia_GCA_GC"),
              {QStringLiteral("Plantada"), QStringLiteral("Nativa")});
 
-    m_gcaGc = addEdit(form, 2, 0, QStringLiteral("Gca-GC"), QStringLiteral("Nro_GCA_GC"));
-    m_series = addEdit(form, 2, 1, QStringLiteral("Série Gca-GC"), QStringLiteral("Serie_GCA_GC"));
+    m_gcaGc =
+        m_fieldTable.place(this, form, {.caption = "Gca-GC", .column = "Nro_GCA_GC", .row = 2, .fit = 45})
+            ->edit();
+    m_series =
+        m_fieldTable
+            .place(this, form,
+                   {.caption = "Série Gca-GC", .column = "Serie_GCA_GC", .row = 2, .col = 1, .fit = 45})
+            ->edit();
     m_transportDocument = addItems(form, 2, 2, QStringLiteral("Nro. Docto Transporte"),
                                    QStringLiteral("Tipo_Doc_Transporte"), {});
     m_agency = addItems(form, 2, 3, QStringLiteral("Orgão Expedidor"), QStringLiteral("Orgao_Expedidor"), {});
 
-    addEdit(form, 4, 0, QStringLiteral("Recebimento"), QStringLiteral("Entrega"));
-    m_returnDate = addEdit(form, 4, 1, QStringLiteral("Devolução"), QStringLiteral("Vencto"));
-    QLineEdit* lot = addEdit(form, 4, 2, QStringLiteral("Nº Lote"), QStringLiteral("Lote"));
-    static_cast<forms::FieldEdit*>(forms::Binding::of(lot))->setReadOnly(true);
-    lot->setFocusPolicy(Qt::NoFocus);
-    m_tabOrder.removeAll(lot);
+    const QList<forms::FieldEdit*> dates =
+        // clang-format off
+        m_fieldTable.place(this, form, {
+            {.caption = "Recebimento", .column = "Entrega", .row = 4, .fit = 45},
+            {.caption = "Devolução", .column = "Vencto", .row = 4, .col = 1, .fit = 45},
+            {.caption = "Nº Lote", .column = "Lote", .row = 4, .col = 2, .fit = 45, .readOnly = true, .tab = false},
+        });
+    // clang-format on
+    m_returnDate = dates[1]->edit();
 
     m_navigator = new DbNavigator(m_dialogs, this);
     m_navigator->setObjectName(QStringLiteral("Navigator"));
@@ -89,7 +95,7 @@ TFGca::TFGca(shell::AppContext& context, QWidget* parent)
     m_ok->setObjectName(QStringLiteral("OK"));
     m_exit = new QPushButton(QStringLiteral("&Sair"), this);
     m_exit->setObjectName(QStringLiteral("Sair"));
-    m_tabOrder << m_ok << m_exit;
+    m_fieldTable.tabOrder() << m_ok << m_exit;
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_navigator);
     buttons->addStretch();
@@ -106,8 +112,7 @@ TFGca::TFGca(shell::AppContext& context, QWidget* parent)
     main->addLayout(buttons);
     main->addWidget(m_status);
 
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    m_fieldTable.applyTabOrder();
     wireRules();
     applyLayout();
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
@@ -120,18 +125,8 @@ QLabel* TFGca::addLabel(QGridLayout* grid, int row, int col, const QString& capt
     label->setBuddy(field);
     grid->addWidget(label, row, col);
     grid->addWidget(field, row + 1, col);
-    m_labels.insert(field, label);
+    m_fieldTable.captions().insert(field, label);
     return label;
-}
-
-QLineEdit* TFGca::addEdit(QGridLayout* grid, int row, int col, const QString& caption,
-                          const QString& column) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(column);
-    (new forms::FieldEdit(edit, m_receipt.lots(), column, m_dialogs, this))->fitToColumn();
-    addLabel(grid, row, col, caption, edit);
-    m_tabOrder << edit;
-    return edit;
 }
 
 QComboBox* TFGca::addItems(QGridLayout* grid, int row, int col, const QString& caption, const QString& column,
@@ -142,7 +137,7 @@ QComboBox* TFGca::addItems(QGridLayout* grid, int row, int col, const QString& c
     box->setMinimumContentsLength(12);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     addLabel(grid, row, col, caption, box);
-    m_tabOrder << box;
+    m_fieldTable.tabOrder() << box;
     return box;
 }
 
@@ -191,15 +186,15 @@ void TFGca::wireRules() {
 void TFGca::applyLayout() {
     Dataset& gca = m_receipt.lots();
     const StateLayout layout = layoutFor(gca.isOpen() ? gca.field("Estado").asString() : QString());
-    m_labels.value(m_type->box())->setText(layout.typeCaption);
+    m_fieldTable.captions().value(m_type->box())->setText(layout.typeCaption);
     m_type->setItems(layout.typeItems);
     for (QWidget* w : {static_cast<QWidget*>(m_gcaGc), static_cast<QWidget*>(m_series)}) {
         w->setVisible(layout.mg);
-        m_labels.value(w)->setVisible(layout.mg);
+        m_fieldTable.captions().value(w)->setVisible(layout.mg);
     }
     for (QWidget* w : {static_cast<QWidget*>(m_transportDocument), static_cast<QWidget*>(m_agency)}) {
         w->setVisible(!layout.mg);
-        m_labels.value(w)->setVisible(!layout.mg);
+        m_fieldTable.captions().value(w)->setVisible(!layout.mg);
     }
 }
 

@@ -2,6 +2,7 @@
 // The guide receipt window: a lot received from the forestry agency and its guides, one "OK" per guide.
 // Opened from the menu it stays open for the next guide; opened modally by an invoice window it closes
 // after one guide, and the invoice window takes the number from TDm::nroUltimaGuia().
+#include "forms/fieldtable.h"
 #include "guides/guidereceipt.h"
 #include "shell/appcontext.h"
 
@@ -34,7 +35,6 @@ class TFGca : public QWidget {
 
   private:
     QLabel* addLabel(QGridLayout* grid, int row, int col, const QString& caption, QWidget* field);
-    QLineEdit* addEdit(QGridLayout* grid, int row, int col, const QString& caption, const QString& column);
     QComboBox* addItems(QGridLayout* grid, int row, int col, const QString& caption, const QString& column,
                         const QStringList& items);
     void wireRules();
@@ -45,8 +45,7 @@ class TFGca : public QWidget {
     shell::AppContext& m_context;
     platform::Dialogs& m_dialogs;
     GuideReceipt m_receipt;
-    QHash<QWidget*, QLabel*> m_labels;
-    QList<QWidget*> m_tabOrder;
+    forms::FieldTable m_fieldTable;
     QComboBox* m_state = nullptr;
     FieldItems* m_type = nullptr;
     MaskedFieldEdit* m_document = nullptr;

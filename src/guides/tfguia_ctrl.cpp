@@ -33,7 +33,7 @@ const QStringList kStatuses{QStringLiteral("Cancelada"), QStringLiteral("Utiliza
 
 TFGuia_ctrl::TFGuia_ctrl(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
-      m_control(context.dm) {
+      m_control(context.dm), m_fieldTable(this, m_control.guides(), m_dialogs) {
     setObjectName(QStringLiteral("TFGuia_ctrl"));
     setWindowTitle(QStringLiteral("Controle de Guias"));
     guard([this] { m_control.openTables(); });
@@ -59,7 +59,7 @@ TFGuia_ctrl::TFGuia_ctrl(shell::AppContext& context, QWidget* parent)
     top->addWidget(new QLabel(QStringLiteral("Nro Guia"), this), 0, 1);
     top->addWidget(m_number, 1, 1);
     top->setColumnStretch(2, 1);
-    m_tabOrder << m_state << m_number;
+    m_fieldTable.tabOrder() << m_state << m_number;
 
     // The guide's own fields.
     m_fields = new QWidget(this);
@@ -67,41 +67,51 @@ TFGuia_ctrl::TFGuia_ctrl(shell::AppContext& context, QWidget* parent)
     auto* grid = new QGridLayout(m_fields);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
-    auto* municipio = new QLineEdit(m_fields);
-    municipio->setObjectName(QStringLiteral("Nom_Municipio"));
-    new forms::FieldEdit(municipio, guides, QStringLiteral("Nom_Municipio"), m_dialogs, this);
-    municipio->hide();
+    m_fieldTable.make(m_fields, {.column = "Nom_Municipio", .tab = false, .table = &guides})->edit()->hide();
     QComboBox* type = addItems(m_fields, grid, 0, 0, QStringLiteral("Tipo Autorização"),
                                QStringLiteral("Tipo_Autorizacao"), layoutFor(QStringLiteral("MG")).typeItems);
     m_type = static_cast<FieldItems*>(forms::Binding::of(type));
-    addEdit(m_fields, grid, 0, 1, QStringLiteral("Nro. Autorizacao Gca-GC"),
-            QStringLiteral("Nro_Autorizacao"));
+    m_fieldTable.place(
+        m_fields, grid,
+        {.caption = "Nro. Autorizacao Gca-GC", .column = "Nro_Autorizacao", .col = 1, .fit = 30});
     addItems(m_fields, grid, 0, 2, QStringLiteral("Essência"), QStringLiteral("Essencia_GCA_GC"), {});
-    m_gcaGc = addEdit(m_fields, grid, 2, 0, QStringLiteral("Gca-GC"), QStringLiteral("Nro_GCA_GC"));
-    m_series = addEdit(m_fields, grid, 2, 1, QStringLiteral("Série Gca-GC"), QStringLiteral("Serie_GCA_GC"));
+    // clang-format off
+    const QList<forms::FieldEdit*> gca = m_fieldTable.place(m_fields, grid, {
+        {.caption = "Gca-GC", .column = "Nro_GCA_GC", .row = 2, .fit = 30},
+        {.caption = "Série Gca-GC", .column = "Serie_GCA_GC", .row = 2, .col = 1, .fit = 30},
+    });
+    // clang-format on
+    m_gcaGc = gca[0]->edit();
+    m_series = gca[1]->edit();
     m_transportDocument = addItems(m_fields, grid, 2, 2, QStringLiteral("Docto Transporte"),
                                    QStringLiteral("Tipo_Doc_Transporte"), {});
     m_agency = addItems(m_fields, grid, 2, 3, QStringLiteral("Orgão Expedidor"),
                         QStringLiteral("Orgao_Expedidor"), {});
-    QLineEdit* returnDate =
-        addEdit(m_fields, grid, 4, 0, QStringLiteral("Devolução"), QStringLiteral("DAT_DEVOLUCAO_IEF"));
+    m_fieldTable.place(m_fields, grid,
+                       {.caption = "Devolução",
+                        .column = "DAT_DEVOLUCAO_IEF",
+                        .row = 4,
+                        .fit = 30,
+                        .readOnly = true,
+                        .tab = false});
     QComboBox* status =
         addItems(m_fields, grid, 4, 1, QStringLiteral("Status"), QStringLiteral("STATUS"), kStatuses);
     m_status = static_cast<FieldItems*>(forms::Binding::of(status));
-    addEdit(m_fields, grid, 4, 2, QStringLiteral("Data Cancel."), QStringLiteral("DAT_CANCEL"));
-    QLineEdit* lot = addEdit(m_fields, grid, 4, 3, QStringLiteral("Nº Lote"), QStringLiteral("LOTE"));
-    for (QLineEdit* readOnly : {returnDate, lot}) {
-        static_cast<forms::FieldEdit*>(forms::Binding::of(readOnly))->setReadOnly(true);
-        readOnly->setFocusPolicy(Qt::NoFocus);
-        m_tabOrder.removeAll(readOnly);
-    }
+    // clang-format off
+    m_fieldTable.place(m_fields, grid, {
+        {.caption = "Data Cancel.", .column = "DAT_CANCEL", .row = 4, .col = 2, .fit = 30},
+        {.caption = "Nº Lote", .column = "LOTE", .row = 4, .col = 3, .fit = 30, .readOnly = true, .tab = false},
+    });
+    // clang-format on
     auto* driver = new QGroupBox(QStringLiteral("Motorista"), m_fields);
     driver->setObjectName(QStringLiteral("Motorista"));
     auto* driverGrid = new QGridLayout(driver);
-    addEdit(driver, driverGrid, 0, 0, QStringLiteral("Data entrega"), QStringLiteral("DAT_ENT_MOTORISTA"));
-    QLineEdit* name =
-        addEdit(driver, driverGrid, 0, 1, QStringLiteral("Nome"), QStringLiteral("NOM_MOTORISTA"));
-    static_cast<forms::FieldEdit*>(forms::Binding::of(name))->setUpperCase(true);
+    // clang-format off
+    m_fieldTable.place(driver, driverGrid, {
+        {.caption = "Data entrega", .column = "DAT_ENT_MOTORISTA", .fit = 30},
+        {.caption = "Nome", .column = "NOM_MOTORISTA", .col = 1, .fit = 30, .upper = true},
+    });
+    // clang-format on
     driverGrid->setColumnStretch(1, 1);
     grid->addWidget(driver, 6, 0, 1, 4);
 
@@ -118,7 +128,7 @@ TFGuia_ctrl::TFGuia_ctrl(shell::AppContext& context, QWidget* parent)
     m_navigator->setDataset(&guides);
     m_exit = new QPushButton(QStringLiteral("&Sair"), this);
     m_exit->setObjectName(QStringLiteral("Sair"));
-    m_tabOrder << m_exit;
+    m_fieldTable.tabOrder() << m_exit;
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_navigator);
     buttons->addStretch();
@@ -129,28 +139,12 @@ TFGuia_ctrl::TFGuia_ctrl(shell::AppContext& context, QWidget* parent)
     main->addWidget(m_fields);
     main->addLayout(buttons);
 
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    m_fieldTable.applyTabOrder();
     wireRules();
     applyLayout(QString());
     m_fields->setEnabled(!m_control.showsNone());
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
     m_state->setFocus(Qt::OtherFocusReason);
-}
-
-QLineEdit* TFGuia_ctrl::addEdit(QWidget* owner, QGridLayout* grid, int row, int col, const QString& caption,
-                                const QString& column) {
-    auto* edit = new QLineEdit(owner);
-    edit->setObjectName(column);
-    (new forms::FieldEdit(edit, m_control.guides(), column, m_dialogs, this))->fitToColumn(30);
-    auto* label = new QLabel(caption, owner);
-    label->setObjectName(column + QStringLiteral("Label"));
-    label->setBuddy(edit);
-    grid->addWidget(label, row, col);
-    grid->addWidget(edit, row + 1, col);
-    m_labels.insert(edit, label);
-    m_tabOrder << edit;
-    return edit;
 }
 
 QComboBox* TFGuia_ctrl::addItems(QWidget* owner, QGridLayout* grid, int row, int col, const QString& caption,
@@ -165,8 +159,8 @@ QComboBox* TFGuia_ctrl::addItems(QWidget* owner, QGridLayout* grid, int row, int
     label->setBuddy(box);
     grid->addWidget(label, row, col);
     grid->addWidget(box, row + 1, col);
-    m_labels.insert(box, label);
-    m_tabOrder << box;
+    m_fieldTable.captions().insert(box, label);
+    m_fieldTable.tabOrder() << box;
     return box;
 }
 
@@ -210,15 +204,15 @@ void TFGuia_ctrl::wireRules() {
 // Labels, items and the fields shown follow the state; no value changes.
 void TFGuia_ctrl::applyLayout(const QString& uf) {
     const StateLayout layout = layoutFor(uf);
-    m_labels.value(m_type->box())->setText(layout.typeCaption);
+    m_fieldTable.captions().value(m_type->box())->setText(layout.typeCaption);
     m_type->setItems(layout.typeItems);
     for (QWidget* w : {static_cast<QWidget*>(m_gcaGc), static_cast<QWidget*>(m_series)}) {
         w->setVisible(layout.mg);
-        m_labels.value(w)->setVisible(layout.mg);
+        m_fieldTable.captions().value(w)->setVisible(layout.mg);
     }
     for (QWidget* w : {static_cast<QWidget*>(m_transportDocument), static_cast<QWidget*>(m_agency)}) {
         w->setVisible(!layout.mg);
-        m_labels.value(w)->setVisible(!layout.mg);
+        m_fieldTable.captions().value(w)->setVisible(!layout.mg);
     }
 }
 

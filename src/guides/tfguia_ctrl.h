@@ -1,6 +1,7 @@
 #pragma once
 // The guide control window: one guide at a time, found by state and number or reached with the
 // navigator, which marks a guide an invoice carries as used.
+#include "forms/fieldtable.h"
 #include "guides/guidecontrol.h"
 #include "shell/appcontext.h"
 
@@ -32,8 +33,6 @@ class TFGuia_ctrl : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QLineEdit* addEdit(QWidget* owner, QGridLayout* grid, int row, int col, const QString& caption,
-                       const QString& column);
     QComboBox* addItems(QWidget* owner, QGridLayout* grid, int row, int col, const QString& caption,
                         const QString& column, const QStringList& items);
     void wireRules();
@@ -47,8 +46,7 @@ class TFGuia_ctrl : public QWidget {
     shell::AppContext& m_context;
     platform::Dialogs& m_dialogs;
     GuideControl m_control;
-    QHash<QWidget*, QLabel*> m_labels;
-    QList<QWidget*> m_tabOrder;
+    forms::FieldTable m_fieldTable;
     QComboBox* m_state = nullptr;
     QLineEdit* m_number = nullptr;
     QWidget* m_fields = nullptr;

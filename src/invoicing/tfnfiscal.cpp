@@ -45,7 +45,8 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 TFNFiscal::TFNFiscal(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
-      m_invoice(context.dm), m_writer(interchangeWriter(context)) {
+      m_invoice(context.dm), m_writer(interchangeWriter(context)),
+      m_fieldTable(this, m_invoice.invoices(), m_dialogs) {
     setObjectName(QStringLiteral("TFNFiscal"));
     setWindowTitle(QStringLiteral("Emissão da NFE"));
     guard([this] { m_invoice.openTables(); });
@@ -62,17 +63,7 @@ bool TFNFiscal::guard(const std::function<void()>& action) {
 }
 
 forms::FieldEdit* TFNFiscal::binding(const QString& column) const {
-    return m_bindings.value(column);
-}
-
-QLineEdit* TFNFiscal::addEdit(QWidget* parent, const QString& column, int chars) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(column);
-    auto* b = new forms::FieldEdit(edit, m_invoice.invoices(), column, m_dialogs, this);
-    b->fitToColumn(chars);
-    forms::showChars(edit, chars);
-    m_bindings.insert(column, b);
-    return edit;
+    return m_fieldTable.edit(column);
 }
 
 QComboBox* TFNFiscal::addGuideList(QWidget* parent, const QString& name) {
@@ -99,7 +90,8 @@ void TFNFiscal::buildForm() {
     auto* values = new QGridLayout;
     const auto field = [&](int row, int col, const QString& text, const QString& column, int chars) {
         values->addWidget(caption(text, this), row * 2, col);
-        values->addWidget(addEdit(this, column, chars), row * 2 + 1, col);
+        values->addWidget(m_fieldTable.make(this, {.column = column, .chars = chars})->edit(), row * 2 + 1,
+                          col);
     };
     field(0, 0, QStringLiteral("Numero"), "Nro_nfe", 10);
     field(0, 1, QStringLiteral("Data"), "Dat_nfe", 10);
@@ -120,9 +112,9 @@ void TFNFiscal::buildForm() {
     m_includeGuide->setObjectName(QStringLiteral("IncluiGuia"));
     gg->addWidget(m_includeGuide, 1, 0);
     gg->addWidget(caption(QStringLiteral("Guia"), gca), 0, 1);
-    gg->addWidget(addEdit(gca, "Nro_guia", 10), 1, 1);
+    gg->addWidget(m_fieldTable.make(gca, {.column = "Nro_guia", .chars = 10})->edit(), 1, 1);
     gg->addWidget(caption(QStringLiteral("Selo"), gca), 0, 2);
-    gg->addWidget(addEdit(gca, "Nro_selo", 10), 1, 2);
+    gg->addWidget(m_fieldTable.make(gca, {.column = "Nro_selo", .chars = 10})->edit(), 1, 2);
     m_authorization = addGuideList(gca, QStringLiteral("Tipo_Autorizacao"));
     m_guideState = new QLineEdit(gca);
     m_guideState->setObjectName(QStringLiteral("COD_UF"));
@@ -156,7 +148,8 @@ void TFNFiscal::buildForm() {
     auto* ol = new QVBoxLayout(obs);
     ol->setSpacing(2);
     for (int i = 1; i <= 5; ++i)
-        ol->addWidget(addEdit(obs, QStringLiteral("Obs%1").arg(i), 50), 0, Qt::AlignLeft);
+        ol->addWidget(m_fieldTable.make(obs, {.column = QStringLiteral("Obs%1").arg(i), .chars = 50})->edit(),
+                      0, Qt::AlignLeft);
     main->addWidget(obs);
 
     auto* bottom = new QHBoxLayout;
@@ -171,11 +164,11 @@ void TFNFiscal::buildForm() {
     bottom->addWidget(m_exit);
     bottom->addStretch();
     bottom->addWidget(new QLabel(QStringLiteral("Série"), this));
-    QLineEdit* serie = addEdit(this, "Serie", 4);
+    QLineEdit* serie = m_fieldTable.make(this, {.column = "Serie", .chars = 4})->edit();
     serie->setMaximumWidth(serie->minimumWidth());
     bottom->addWidget(serie);
     bottom->addWidget(new QLabel(QStringLiteral("CFOP"), this));
-    QLineEdit* cfop = addEdit(this, "CFOP", 6);
+    QLineEdit* cfop = m_fieldTable.make(this, {.column = "CFOP", .chars = 6})->edit();
     cfop->setMaximumWidth(cfop->minimumWidth());
     bottom->addWidget(cfop);
     main->addLayout(bottom);
@@ -259,7 +252,7 @@ void TFNFiscal::prepare() {
     m_prepared = prepared != EntryInvoice::Prepared::NoSeries;
     if (!m_prepared) {
         // Nothing can be filled in: the window can only be left.
-        for (forms::FieldEdit* b : std::as_const(m_bindings))
+        for (forms::Binding* b : std::as_const(m_fieldTable.bindings()))
             b->widget()->setEnabled(false);
         for (QPushButton* b : {m_includeGuide, m_issue, m_cancel})
             b->setEnabled(false);
@@ -286,8 +279,7 @@ void TFNFiscal::lockStoredValues(bool stored) {
 }
 
 void TFNFiscal::refreshAll() {
-    for (forms::FieldEdit* b : std::as_const(m_bindings))
-        b->refresh();
+    m_fieldTable.refresh();
 }
 
 void TFNFiscal::showGuide(const std::optional<Guide>& guide) {

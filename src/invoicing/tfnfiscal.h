@@ -1,6 +1,7 @@
 #pragma once
 // The entry invoice window ("Emissão da NFE"): fills in the invoice of the current entry and issues it,
 // electronically or printed. Opened modally by the entry window's NFE button.
+#include "forms/fieldtable.h"
 #include "invoicing/entryemission.h"
 #include "invoicing/entryinvoice.h"
 #include "shell/appcontext.h"
@@ -36,7 +37,6 @@ class TFNFiscal : public QWidget, private EmissionProgress {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QLineEdit* addEdit(QWidget* parent, const QString& column, int chars);
     QComboBox* addGuideList(QWidget* parent, const QString& name);
     void buildForm();
     void wireRules();
@@ -58,9 +58,9 @@ class TFNFiscal : public QWidget, private EmissionProgress {
     platform::Dialogs& m_dialogs;
     EntryInvoice m_invoice;
     InterchangeWriter m_writer;
+    forms::FieldTable m_fieldTable;
     bool m_prepared = false;
     bool m_closing = false;
-    QHash<QString, forms::FieldEdit*> m_bindings;
     QLabel* m_producer = nullptr;
     QWidget* m_guideGroup = nullptr;
     QWidget* m_observations = nullptr;

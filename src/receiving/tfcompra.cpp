@@ -8,6 +8,7 @@
 #include "forms/guard.h"
 #include "forms/navigator.h"
 #include "forms/window.h"
+#include "receiving/taxpayer.h"
 #include "receiving/weighing.h"
 #include "shell/placeholderwindow.h"
 #include "shell/windowregistry.h"
@@ -46,7 +47,8 @@ QString numberText(const QVariant& v) {
 
 TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_dialogs(context.services.dialogs),
-      m_entry(context.dm) {
+      m_entry(context.dm), m_fieldTable(this, m_entry.entries(), m_dialogs) {
+    m_fieldTable.setLookupsShownOnly(true);
     setObjectName(QStringLiteral("Fcompra"));
     setWindowTitle(QStringLiteral("Entrada de Carvão"));
     // A database that fails here leaves the window open on what could be read, with the message.
@@ -58,8 +60,7 @@ TFcompra::TFcompra(shell::AppContext& context, QWidget* parent)
     main->addWidget(new forms::ScrollForm(buildForm(), this), 1);
     main->addLayout(buildButtons());
 
-    for (int i = 1; i < m_tabOrder.size(); ++i)
-        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+    m_fieldTable.applyTabOrder();
     wireRules();
     showEntry();
     forms::placeWhenShown(*this, forms::Placement::SizeAndCentre);
@@ -84,36 +85,56 @@ QWidget* TFcompra::buildForm() {
     m_ticket->setObjectName(QStringLiteral("Ticket"));
     forms::showChars(m_ticket, 10);
     entradaGrid->addWidget(m_ticket, 1, 0);
-    m_tabOrder << m_ticket;
-    forms::showChars(addEdit(entrada, entradaGrid, 0, 1, QStringLiteral("Data / Hora"), "DAT_ENTRADA"), 18);
+    m_fieldTable.tabOrder() << m_ticket;
+    // clang-format off
+    m_fieldTable.place(entrada, entradaGrid, {
+        {.caption = QStringLiteral("Data / Hora"), .column = "DAT_ENTRADA", .col = 1, .chars = 18},
+    });
+    // clang-format on
     row->addWidget(entrada);
     layout->addLayout(row);
 
     // Dados do transportador
     auto* transp = new QGroupBox(QStringLiteral("Dados do transportador"), form);
     auto* tg = new QGridLayout(transp);
-    forms::showChars(addEdit(transp, tg, 0, 0, QStringLiteral("Nome"), "NOM_MOTORISTA", true), 30);
-    forms::showChars(addEdit(transp, tg, 0, 1, QStringLiteral("Endereço"), "END_MOTORISTA", true), 30);
-    addEdit(transp, tg, 0, 2, QStringLiteral("Numero"), "END_NUM_MOTORISTA", false, 5);
-    addEdit(transp, tg, 0, 3, QStringLiteral("Complemento"), "END_COMPLEMENTO_MOTORISTA");
-    addEdit(transp, tg, 0, 4, QStringLiteral("CEP"), "END_CEP_MOTORISTA");
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("Nome"), .column = "NOM_MOTORISTA", .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Endereço"), .column = "END_MOTORISTA", .col = 1, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Numero"), .column = "END_NUM_MOTORISTA", .col = 2, .maxLength = 5},
+        {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_MOTORISTA", .col = 3},
+        {.caption = QStringLiteral("CEP"), .column = "END_CEP_MOTORISTA", .col = 4},
+    });
+    // clang-format on
     addLookup(transp, tg, 2, 0, QStringLiteral("Uf"), "UF_MOTORISTA", dm.UF(), "COD_UF");
     forms::showChars(addLookup(transp, tg, 2, 1, QStringLiteral("Municipio"), "NUN_MOTORISTA", dm.Municipio(),
                                "NOM_MUNICIPIO"),
                      30);
-    addEdit(transp, tg, 2, 2, QStringLiteral("Cod.Munic."), "CodMunMot");
-    addEdit(transp, tg, 2, 3, QStringLiteral("País"), "END_PAIS_MOTORISTA", true);
-    addEdit(transp, tg, 2, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_MOTORISTA", false, 5);
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunMot", .row = 2, .col = 2},
+        {.caption = QStringLiteral("País"), .column = "END_PAIS_MOTORISTA", .row = 2, .col = 3, .upper = true},
+        {.caption = QStringLiteral("Cod.País"), .column = "END_PAIS_COD_MOTORISTA", .row = 2, .col = 4, .maxLength = 5},
+    });
+    // clang-format on
     m_transporterType = addPersonType(transp, tg, 4, "TIPO_PESS_MOTORISTA", QStringLiteral("Motorista"), "F");
-    addEdit(transp, tg, 4, 2, QStringLiteral("CGC/CPF"), "CGCCPF_MOTORISTA");
-    addEdit(transp, tg, 4, 3, QStringLiteral("Insc. Estadural"), "INC_EST_MOTORISTA", true);
+    // clang-format off
+    m_fieldTable.place(transp, tg, {
+        {.caption = QStringLiteral("CGC/CPF"), .column = "CGCCPF_MOTORISTA", .row = 4, .col = 2},
+        {.caption = QStringLiteral("Insc. Estadural"), .column = "INC_EST_MOTORISTA", .row = 4, .col = 3, .upper = true},
+    });
+    // clang-format on
     layout->addWidget(transp);
 
     // Vehicle and freight terms sit beside the ticket but come after the transporter when tabbing.
     auto* vehicle = new QGroupBox(QStringLiteral("Veículo"), form);
     auto* vg = new QGridLayout(vehicle);
-    addEdit(vehicle, vg, 0, 0, QStringLiteral("Placa"), "NRO_PLACA", true);
-    addEdit(vehicle, vg, 0, 1, QStringLiteral("UF"), "UF_PLACA", true);
+    // clang-format off
+    m_fieldTable.place(vehicle, vg, {
+        {.caption = QStringLiteral("Placa"), .column = "NRO_PLACA", .upper = true},
+        {.caption = QStringLiteral("UF"), .column = "UF_PLACA", .col = 1, .upper = true},
+    });
+    // clang-format on
     row->addWidget(vehicle);
     auto* freight = new QGroupBox(QStringLiteral("Frete"), form);
     freight->setObjectName(QStringLiteral("Frete"));
@@ -124,8 +145,9 @@ QWidget* TFcompra::buildForm() {
     fob->setObjectName(QStringLiteral("FreteFOB"));
     fl->addWidget(cif);
     fl->addWidget(fob);
-    m_tabOrder << cif << fob;
-    m_bindings.insert("FRETE_C_F", new forms::FieldRadio(freight, {{cif, "C"}, {fob, "F"}}, m_entry.entries(),
+    m_fieldTable.tabOrder() << cif << fob;
+    m_fieldTable.bindings().insert("FRETE_C_F",
+                                   new forms::FieldRadio(freight, {{cif, "C"}, {fob, "F"}}, m_entry.entries(),
                                                          "FRETE_C_F", m_dialogs, this));
     row->addWidget(freight);
     row->addStretch();
@@ -135,50 +157,90 @@ QWidget* TFcompra::buildForm() {
     QGroupBox* pgBox = m_producerGroup;
     auto* pg = new QGridLayout(pgBox);
     m_producerType = addPersonType(pgBox, pg, 0, "TIPO_PESS_PRODUTOR", QStringLiteral("Produtor"), "J");
-    addEdit(pgBox, pg, 0, 2, QStringLiteral("CNPJ/CPF"), "CIC_PRODUTOR");
+    // clang-format off
+    m_fieldTable.place(pgBox, pg, {
+        {.caption = QStringLiteral("CNPJ/CPF"), .column = "CIC_PRODUTOR", .col = 2},
+    });
+    // clang-format on
     addLookup(pgBox, pg, 0, 3, QStringLiteral("Uf"), "Cod_uf_produtor", dm.UF(), "COD_UF");
-    addEdit(pgBox, pg, 0, 4, QStringLiteral("Insc. Estadual"), "INSC_EST_PRODUTOR", true);
-    forms::showChars(addEdit(pgBox, pg, 2, 0, QStringLiteral("Nome"), "Nom_produtor", true), 30);
-    forms::showChars(addEdit(pgBox, pg, 2, 1, QStringLiteral("Endereço"), "End_produtor", true), 30);
-    addEdit(pgBox, pg, 2, 2, QStringLiteral("Numero"), "END_NUM_PRODUTOR", false, 5);
-    addEdit(pgBox, pg, 2, 3, QStringLiteral("Complemento"), "END_COMPLEMENTO_PRODUTOR");
-    addEdit(pgBox, pg, 2, 4, QStringLiteral("Bairro"), "End_produtor_bairro", true);
-    addEdit(pgBox, pg, 4, 0, QStringLiteral("CEP"), "CEP_produtor");
+    // clang-format off
+    m_fieldTable.place(pgBox, pg, {
+        {.caption = QStringLiteral("Insc. Estadual"), .column = "INSC_EST_PRODUTOR", .col = 4, .upper = true},
+        {.caption = QStringLiteral("Nome"), .column = "Nom_produtor", .row = 2, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Endereço"), .column = "End_produtor", .row = 2, .col = 1, .chars = 30, .upper = true},
+        {.caption = QStringLiteral("Numero"), .column = "END_NUM_PRODUTOR", .row = 2, .col = 2, .maxLength = 5},
+        {.caption = QStringLiteral("Complemento"), .column = "END_COMPLEMENTO_PRODUTOR", .row = 2, .col = 3},
+        {.caption = QStringLiteral("Bairro"), .column = "End_produtor_bairro", .row = 2, .col = 4, .upper = true},
+        {.caption = QStringLiteral("CEP"), .column = "CEP_produtor", .row = 4},
+    });
+    // clang-format on
     forms::showChars(addLookup(pgBox, pg, 4, 1, QStringLiteral("Municipio"), "Nom_munic_produtor",
                                dm.Municipio(), "NOM_MUNICIPIO"),
                      30);
-    addEdit(pgBox, pg, 4, 2, QStringLiteral("Cod.Munic."), "CodMunProd");
-    addEdit(pgBox, pg, 4, 3, QStringLiteral("País"), "END_PAIS_PRODUTOR", true);
-    addEdit(pgBox, pg, 4, 4, QStringLiteral("Cod.País"), "END_PAIS_COD_PRODUTOR", false, 5);
-    addEdit(pgBox, pg, 6, 0, QStringLiteral("Autorização Desmate"), "Cod_aut_desmate");
-    addEdit(pgBox, pg, 6, 1, QStringLiteral("NF Prod.Rural"), "NRO_NF_AVULSA");
-    addEdit(pgBox, pg, 6, 2, QStringLiteral("Data Emissão"), "Dat_nf_avulsa", false, 10);
-    addEdit(pgBox, pg, 6, 3, QStringLiteral("Qtd. (M3)"), "QTD_M3_AVULSA");
-    addEdit(pgBox, pg, 6, 4, QStringLiteral("Vr. da Nota"), "VLR_NF_AVULSA");
-    addEdit(pgBox, pg, 8, 0, QStringLiteral("ICMS"), "VLR_ICMS_AVULSA");
-    addEdit(pgBox, pg, 8, 1, QStringLiteral("Outros"), "Vrl_outros");
+    // clang-format off
+    m_fieldTable.place(pgBox, pg, {
+        {.caption = QStringLiteral("Cod.Munic."), .column = "CodMunProd", .row = 4, .col = 2},
+        {.caption = QStringLiteral("País"), .column = "END_PAIS_PRODUTOR", .row = 4, .col = 3, .upper = true},
+        {.caption = QStringLiteral("Cod.País"), .column = "END_PAIS_COD_PRODUTOR", .row = 4, .col = 4, .maxLength = 5},
+        {.caption = QStringLiteral("Autorização Desmate"), .column = "Cod_aut_desmate", .row = 6},
+        {.caption = QStringLiteral("NF Prod.Rural"), .column = "NRO_NF_AVULSA", .row = 6, .col = 1},
+        {.caption = QStringLiteral("Data Emissão"), .column = "Dat_nf_avulsa", .row = 6, .col = 2, .maxLength = 10},
+        {.caption = QStringLiteral("Qtd. (M3)"), .column = "QTD_M3_AVULSA", .row = 6, .col = 3},
+        {.caption = QStringLiteral("Vr. da Nota"), .column = "VLR_NF_AVULSA", .row = 6, .col = 4},
+        {.caption = QStringLiteral("ICMS"), .column = "VLR_ICMS_AVULSA", .row = 8},
+        {.caption = QStringLiteral("Outros"), .column = "Vrl_outros", .row = 8, .col = 1},
+    });
+    // clang-format on
     layout->addWidget(pgBox);
 
     // Medições, with the signs of the arithmetic between the fields, and the load beside them
     row = new QHBoxLayout;
     auto* med = new QGroupBox(QStringLiteral("Medições"), form);
     auto* mg = new QGridLayout(med);
-    addEdit(med, mg, 0, 0, QStringLiteral("P. Bruto(Kg)"), "QTD_KG_BRUTO");
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("P. Bruto(Kg)"), .column = "QTD_KG_BRUTO"},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("-"), med), 1, 1);
-    addEdit(med, mg, 0, 2, QStringLiteral("Tara(Kg)"), "QTD_KG_TARA");
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Tara(Kg)"), .column = "QTD_KG_TARA", .col = 2},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("-"), med), 1, 3);
-    addEdit(med, mg, 0, 4, QStringLiteral("Moinha"), "Moinha");
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Moinha"), .column = "Moinha", .col = 4},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("="), med), 1, 5);
-    addEdit(med, mg, 0, 6, QStringLiteral("P. Liq.(Kg)"), "QTD_KG_CARGA");
-    addEdit(med, mg, 2, 0, QStringLiteral("Qtd.(m3)"), "QTD_M3");
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("P. Liq.(Kg)"), .column = "QTD_KG_CARGA", .col = 6},
+        {.caption = QStringLiteral("Qtd.(m3)"), .column = "QTD_M3", .row = 2},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("x ("), med), 3, 1);
-    addEdit(med, mg, 2, 2, QStringLiteral("Preço (m3)"), "VLR_M3");
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Preço (m3)"), .column = "VLR_M3", .row = 2, .col = 2},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral("+"), med), 3, 3);
-    addEdit(med, mg, 2, 4, QStringLiteral("Difer. (m3)"), "VLR_BONUS");
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Difer. (m3)"), .column = "VLR_BONUS", .row = 2, .col = 4},
+    });
+    // clang-format on
     mg->addWidget(new QLabel(QStringLiteral(") ="), med), 3, 5);
-    addEdit(med, mg, 2, 6, QStringLiteral("Valor total"), "Vlr_carga");
-    addEdit(med, mg, 4, 0, QStringLiteral("% Umidade"), "PER_UMIDADE");
-    addEdit(med, mg, 4, 2, QStringLiteral("Kg/m3"), "Qtd_kg_m3");
+    // clang-format off
+    m_fieldTable.place(med, mg, {
+        {.caption = QStringLiteral("Valor total"), .column = "Vlr_carga", .row = 2, .col = 6},
+        {.caption = QStringLiteral("% Umidade"), .column = "PER_UMIDADE", .row = 4},
+        {.caption = QStringLiteral("Kg/m3"), .column = "Qtd_kg_m3", .row = 4, .col = 2},
+    });
+    // clang-format on
     row->addWidget(med, 3);
 
     auto* carga = new QGroupBox(QStringLiteral("Carga"), form);
@@ -194,15 +256,10 @@ QWidget* TFcompra::buildForm() {
     m_quota->setObjectName(QStringLiteral("Num_cota"));
     forms::showChars(m_quota, 20);
     cg->addWidget(m_quota, 5, 0);
-    m_tabOrder << m_quota;
+    m_fieldTable.tabOrder() << m_quota;
     buildQuotaList();
-    auto* cotista = new QLineEdit(carga);
-    cotista->setObjectName(QStringLiteral("Nom_cotista"));
-    cg->addWidget(cotista, 6, 0);
-    auto* cotistaBinding = new forms::FieldEdit(cotista, m_entry.entries(), "Nom_cotista", m_dialogs, this);
-    cotistaBinding->setReadOnly(true);
-    cotista->setFocusPolicy(Qt::NoFocus);
-    m_bindings.insert("Nom_cotista", cotistaBinding);
+    cg->addWidget(m_fieldTable.make(carga, {.column = "Nom_cotista", .readOnly = true, .tab = false})->edit(),
+                  6, 0);
     row->addWidget(carga, 1);
     layout->addLayout(row);
     layout->addStretch();
@@ -226,7 +283,7 @@ QLayout* TFcompra::buildButtons() {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
         buttons->addWidget(b);
-        m_tabOrder << b;
+        m_fieldTable.tabOrder() << b;
         return b;
     };
     struct Document {
@@ -274,29 +331,9 @@ QLayout* TFcompra::buildButtons() {
             [this] { referenceButton(QStringLiteral("TFUF"), QStringLiteral("Município")); });
     bottom->addWidget(cotistaButton);
     bottom->addWidget(m_municipioButton);
-    m_tabOrder << cotistaButton << m_municipioButton;
+    m_fieldTable.tabOrder() << cotistaButton << m_municipioButton;
     layout->addLayout(bottom);
     return layout;
-}
-
-QLineEdit* TFcompra::addEdit(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
-                             const QString& column, bool upper, int maxLength) {
-    grid->addWidget(new QLabel(caption, group), row, col);
-    auto* edit = new QLineEdit(group);
-    edit->setObjectName(column);
-    grid->addWidget(edit, row + 1, col);
-    auto* binding = new forms::FieldEdit(edit, m_entry.entries(), column, m_dialogs, this);
-    binding->setUpperCase(upper);
-    if (maxLength > 0) edit->setMaxLength(maxLength);
-    if (m_entry.entries().field(column).isLookup()) {
-        // Municipality codes are shown, never typed.
-        binding->setReadOnly(true);
-        edit->setFocusPolicy(Qt::NoFocus);
-    } else {
-        m_tabOrder << edit;
-    }
-    m_bindings.insert(column, binding);
-    return edit;
 }
 
 QComboBox* TFcompra::addLookup(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
@@ -305,9 +342,9 @@ QComboBox* TFcompra::addLookup(QWidget* group, QGridLayout* grid, int row, int c
     auto* box = new QComboBox(group);
     box->setObjectName(column);
     grid->addWidget(box, row + 1, col);
-    m_bindings.insert(
+    m_fieldTable.bindings().insert(
         column, new forms::FieldLookup(box, m_entry.entries(), column, list, listColumn, m_dialogs, this));
-    m_tabOrder << box;
+    m_fieldTable.tabOrder() << box;
     return box;
 }
 
@@ -323,11 +360,11 @@ forms::FieldRadio* TFcompra::addPersonType(QWidget* group, QGridLayout* grid, in
     layout->addWidget(fisica);
     layout->addWidget(juridica);
     grid->addWidget(box, row, 0, 2, 2);
-    m_tabOrder << fisica << juridica;
+    m_fieldTable.tabOrder() << fisica << juridica;
     auto* binding = new forms::FieldRadio(box, {{fisica, "F"}, {juridica, "J"}}, m_entry.entries(), column,
                                           m_dialogs, this);
     binding->setFallback(shownWhenEmpty);
-    m_bindings.insert(column, binding);
+    m_fieldTable.bindings().insert(column, binding);
     return binding;
 }
 
@@ -373,7 +410,7 @@ void TFcompra::showQuota() {
 }
 
 forms::Binding* TFcompra::binding(const QString& column) const {
-    return m_bindings.value(column);
+    return m_fieldTable.binding(column);
 }
 
 // What happens when the user enters and leaves the fields.
@@ -488,8 +525,7 @@ void TFcompra::showEntry() {
 }
 
 void TFcompra::refreshFields() {
-    for (forms::Binding* b : std::as_const(m_bindings))
-        b->refresh();
+    m_fieldTable.refresh();
     showQuota();
 }
 
@@ -508,12 +544,10 @@ bool TFcompra::ticketStep() {
 }
 
 void TFcompra::checkTaxpayer(Party party) {
-    Dataset& e = m_entry.entries();
     const bool producer = party == Party::Producer;
-    const QString number = e.field(producer ? "CIC_PRODUTOR" : "CGCCPF_MOTORISTA").asString();
-    if (!needsTaxpayerCheck(number)) return;
-    const QString type = e.field(producer ? "TIPO_PESS_PRODUTOR" : "TIPO_PESS_MOTORISTA").asString();
-    if (common::ValidaCicPessoa(number, type, m_dialogs)) return;
+    if (accepted(taxpayerVerdict(m_entry.entries(), producer ? Taxpayer::Producer : Taxpayer::Transporter),
+                 m_dialogs))
+        return;
     m_dialogs.warning(kInvalidTaxpayer);
     // Back to the person type, which may be what is wrong.
     forms::FieldRadio* radio = producer ? m_producerType : m_transporterType;
@@ -540,13 +574,12 @@ void TFcompra::documentButton(const QString& className, const QString& caption) 
         }))
         return;
     if (className == QLatin1String("TFNFiscal")) {
-        if (!common::ValidaCicPessoa(e.field("CIC_PRODUTOR").asString(),
-                                     e.field("TIPO_PESS_PRODUTOR").asString(), m_dialogs)) {
+        if (!accepted(invoiceTaxpayerVerdict(e), m_dialogs)) {
             m_dialogs.warning(kInvalidProducer);
             forms::FocusFlow::focusQuietly(binding("CIC_PRODUTOR")->widget());
             return;
         }
-        if (!guard([&] { e.setValue("Fato", QStringLiteral("EF")); })) return;
+        if (!guard([&] { markForInvoice(e, Movement::Entry); })) return;
     }
     if ((className == QLatin1String("TFNPS") || className == QLatin1String("TFrecibo")) && !e.isEditing())
         return;

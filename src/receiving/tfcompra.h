@@ -1,7 +1,8 @@
 #pragma once
 // The charcoal entry window: one truckload at a time, found or created by its ticket number.
-#include "receiving/charcoalentry.h"
+#include "forms/fieldtable.h"
 #include "forms/guard.h"
+#include "receiving/charcoalentry.h"
 #include "shell/appcontext.h"
 
 #include <QHash>
@@ -36,8 +37,6 @@ class TFcompra : public QWidget {
   private:
     enum class Party { Producer, Transporter };
 
-    QLineEdit* addEdit(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
-                       const QString& column, bool upper = false, int maxLength = 0);
     QComboBox* addLookup(QWidget* group, QGridLayout* grid, int row, int col, const QString& caption,
                          const QString& column, data::Dataset& list, const QString& listColumn);
     forms::FieldRadio* addPersonType(QWidget* group, QGridLayout* grid, int row, const QString& column,
@@ -63,9 +62,8 @@ class TFcompra : public QWidget {
     shell::AppContext& m_context;
     platform::Dialogs& m_dialogs;
     CharcoalEntry m_entry;
+    forms::FieldTable m_fieldTable;
     QLineEdit* m_ticket = nullptr;
-    QHash<QString, forms::Binding*> m_bindings;
-    QList<QWidget*> m_tabOrder;
     forms::FieldRadio* m_transporterType = nullptr;
     forms::FieldRadio* m_producerType = nullptr;
     QGroupBox* m_producerGroup = nullptr;

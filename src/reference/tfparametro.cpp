@@ -24,7 +24,8 @@ const QString kInvalidLocation = QStringLiteral("Estado/Municipio invalido");
 
 TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_parametro(context.dm.Parametro()),
-      m_states(context.dm.UF()), m_municipalities(context.dm.Municipio()) {
+      m_states(context.dm.UF()), m_municipalities(context.dm.Municipio()),
+      m_fieldTable(this, m_parametro, context.services.dialogs) {
     setObjectName(QStringLiteral("TFParametro"));
     setWindowTitle(QStringLiteral("Parametros"));
     forms::placeWhenShown(*this);
@@ -35,16 +36,20 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
 
     m_form = new QFormLayout;
     m_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    addEdit(QStringLiteral("Nome da empresa"), QStringLiteral("NOM_EMPRESA"), true);
-    addEdit(QStringLiteral("Nome reduzido"), QStringLiteral("NOM_EMPRESA_RED"), true);
-    addEdit(QStringLiteral("CGC"), QStringLiteral("CIC_EMPRESA"), true);
-    addEdit(QStringLiteral("Inscrição estadual"), QStringLiteral("INS_ESTADUAL"), true);
-    addEdit(QStringLiteral("Registro no IBAMA"), QStringLiteral("Ins_ibama"), true);
-    addEdit(QStringLiteral("Registro no IEF"), QStringLiteral("Ins_ief"), true);
-    addEdit(QStringLiteral("Endereço"), QStringLiteral("END_EMPRESA_RUA"), true);
-    addEdit(QStringLiteral("Número"), QStringLiteral("END_EMPRESA_NUMERO"), false);
-    addEdit(QStringLiteral("Complemento"), QStringLiteral("END_EMPRESA_COMPLEMENTO"), false);
-    addEdit(QStringLiteral("Bairro"), QStringLiteral("END_EMPRESA_BAIRRO"), true);
+    // clang-format off
+    m_fieldTable.place(this, m_form, {
+        {.caption = "Nome da empresa", .column = "NOM_EMPRESA", .fit = 45, .upper = true},
+        {.caption = "Nome reduzido", .column = "NOM_EMPRESA_RED", .fit = 45, .upper = true},
+        {.caption = "CGC", .column = "CIC_EMPRESA", .fit = 45, .upper = true},
+        {.caption = "Inscrição estadual", .column = "INS_ESTADUAL", .fit = 45, .upper = true},
+        {.caption = "Registro no IBAMA", .column = "Ins_ibama", .fit = 45, .upper = true},
+        {.caption = "Registro no IEF", .column = "Ins_ief", .fit = 45, .upper = true},
+        {.caption = "Endereço", .column = "END_EMPRESA_RUA", .fit = 45, .upper = true},
+        {.caption = "Número", .column = "END_EMPRESA_NUMERO", .fit = 45},
+        {.caption = "Complemento", .column = "END_EMPRESA_COMPLEMENTO", .fit = 45},
+        {.caption = "Bairro", .column = "END_EMPRESA_BAIRRO", .fit = 45, .upper = true},
+    });
+    // clang-format on
 
     m_state = new QComboBox(this);
     m_state->setObjectName(QStringLiteral("END_EMPRESA_UF"));
@@ -61,16 +66,18 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
         new forms::FieldLookup(municipality, m_parametro, QStringLiteral("END_EMPRESA_nom_MUNIC"),
                                m_municipalities, QStringLiteral("NOM_MUNICIPIO"), dialogs, this);
     m_form->addRow(QStringLiteral("Município"), municipality);
-    addEdit(QStringLiteral("Cod.Munic."), QStringLiteral("CodMun"), false);
-    m_municipalityCode = m_edits.last();
-    m_municipalityCode->setReadOnly(true);
-    m_municipalityCode->edit()->setFocusPolicy(Qt::NoFocus);
-
-    addEdit(QStringLiteral("CEP"), QStringLiteral("END_CEP"), false);
-    addEdit(QStringLiteral("País"), QStringLiteral("END_EMPRESA_PAIS"), false);
-    connect(m_edits.last(), &forms::Binding::committed, this, &TFParametro::countryWritten);
-    addEdit(QStringLiteral("Código País"), QStringLiteral("END_EMPRESA_PAIS_COD"), false);
-    addEdit(QStringLiteral("Telefone"), QStringLiteral("END_EMPRESA_TELEFONE"), false);
+    // clang-format off
+    m_fieldTable.place(this, m_form, {
+        {.caption = "Cod.Munic.", .column = "CodMun", .fit = 45, .readOnly = true, .tab = false},
+        {.caption = "CEP", .column = "END_CEP", .fit = 45},
+        {.caption = "País", .column = "END_EMPRESA_PAIS", .fit = 45},
+        {.caption = "Código País", .column = "END_EMPRESA_PAIS_COD", .fit = 45},
+        {.caption = "Telefone", .column = "END_EMPRESA_TELEFONE", .fit = 45},
+    });
+    // clang-format on
+    m_municipalityCode = m_fieldTable.edit(QStringLiteral("CodMun"));
+    connect(m_fieldTable.binding(QStringLiteral("END_EMPRESA_PAIS")), &forms::Binding::committed, this,
+            &TFParametro::countryWritten);
     addChoices(QStringLiteral("Usar NF-e"), QStringLiteral("NFE"),
                {QStringLiteral("Sim"), QStringLiteral("Não")});
     addChoices(QStringLiteral("Modelo de NFE"), QStringLiteral("Modelo_NF"),
@@ -98,17 +105,6 @@ TFParametro::TFParametro(shell::AppContext& context, QWidget* parent)
     layout->addWidget(exit, 0, Qt::AlignRight);
 }
 
-QLineEdit* TFParametro::addEdit(const QString& caption, const QString& column, bool upperCase) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(column);
-    auto* binding = new forms::FieldEdit(edit, m_parametro, column, m_context.services.dialogs, this);
-    binding->setUpperCase(upperCase);
-    binding->fitToColumn();
-    m_edits << binding;
-    m_form->addRow(caption, edit);
-    return edit;
-}
-
 QComboBox* TFParametro::addChoices(const QString& caption, const QString& column,
                                    const QStringList& choices) {
     auto* box = new QComboBox(this);
@@ -134,7 +130,6 @@ void TFParametro::countryWritten() {
         forms::guard(m_context.services.dialogs,
                      [&] { m_parametro.setValue(QStringLiteral("END_EMPRESA_PAIS_COD"), code); });
 }
-
 
 // The row is written on the way out, once its state and municipality agree.
 void TFParametro::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 // The company's parameters: the single row of parametro (name, registrations, address, telephone,
 // electronic invoices and the printed-document model).
 #include "data/tdm.h"
+#include "forms/fieldtable.h"
 #include "reference/companyaddress.h"
 #include "shell/appcontext.h"
 
@@ -31,7 +32,6 @@ class TFParametro : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QLineEdit* addEdit(const QString& caption, const QString& column, bool upperCase);
     QComboBox* addChoices(const QString& caption, const QString& column, const QStringList& choices);
     void followState();
     void countryWritten();
@@ -41,7 +41,7 @@ class TFParametro : public QWidget {
     data::Dataset& m_parametro;
     data::Dataset& m_states;
     data::Dataset& m_municipalities;
-    QList<forms::FieldEdit*> m_edits;
+    forms::FieldTable m_fieldTable;
     QComboBox* m_state = nullptr;
     forms::FieldLookup* m_municipality = nullptr;
     forms::FieldEdit* m_municipalityCode = nullptr;

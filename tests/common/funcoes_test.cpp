@@ -1,6 +1,5 @@
 #include "common/conversion.h"
 #include "common/funcoes.h"
-#include "platform/dialogs.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -8,21 +7,6 @@
 using namespace brasalis::common;
 
 namespace {
-
-// Records what the user would have been told.
-class RecordingDialogs : public brasalis::platform::Dialogs {
-  public:
-    QStringList shown;
-    void information(const QString& text) override { shown << text; }
-    void warning(const QString& text) override { shown << text; }
-    void error(const QString& text) override { shown << text; }
-    bool question(const QString& text) override {
-        shown << text;
-        return false;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 TEST(Funcoes, EhDigitoAcceptsExactlyOneDigit) {
     EXPECT_TRUE(EhDigito(QStringLiteral("0")));
@@ -69,11 +53,12 @@ TEST(Funcoes, ValidaCicPessoa) {
         {"11222333000181", "F", false, mismatch},
     };
     for (const CicCase& c : cases) {
-        RecordingDialogs dialogs;
-        EXPECT_EQ(ValidaCicPessoa(QString::fromUtf8(c.number), QString::fromUtf8(c.type), dialogs), c.valid)
-            << c.number << " " << c.type;
+        const CicVerdict verdict = ValidaCicPessoa(QString::fromUtf8(c.number), QString::fromUtf8(c.type));
+        EXPECT_EQ(verdict.valid, c.valid) << c.number << " " << c.type;
+        // What the caller shows.
+        const QStringList shown = verdict.message.isEmpty() ? QStringList{} : QStringList{verdict.message};
         const QStringList expected = *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{};
-        EXPECT_EQ(dialogs.shown, expected) << c.number << " " << c.type;
+        EXPECT_EQ(shown, expected) << c.number << " " << c.type;
     }
 }
 

@@ -106,6 +106,29 @@ TEST_P(ComplementTest, IssuingSetsForestTaxCfopAndIcmsByTheProducersState) {
     entry.cancel();
 }
 
+TEST_P(ComplementTest, IcmsAndWithholdingFollowTheEntry) {
+    struct Case {
+        const char* state;
+        double standAloneIcms;
+        const char* personType;
+        bool icms, withholds;
+    };
+    const Case cases[] = {
+        {"BA", 100, "F", true, true},  {"BA", 0.01, "J", true, false}, {"BA", 0, "F", false, true},
+        {"MG", 100, "F", false, true}, {"MG", 100, "J", false, false},
+    };
+    openModuleOn(77);
+    data::Dataset& entry = dm->Ent_carvao();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.standAloneIcms) + " " + c.personType);
+        entry.setValue("Cod_uf_produtor", c.state);
+        entry.setValue("VLR_ICMS_AVULSA", c.standAloneIcms);
+        entry.setValue("TIPO_PESS_PRODUTOR", c.personType);
+        EXPECT_EQ(documents::complementCarriesIcms(entry), c.icms);
+        EXPECT_EQ(documents::withholdsSocialSecurity(entry), c.withholds);
+    }
+}
+
 TEST_P(ComplementTest, PrintedFormsByModelAndState) {
     openModuleOn(77);
     data::Dataset& entry = dm->Ent_carvao();
