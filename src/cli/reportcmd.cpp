@@ -52,7 +52,7 @@ void checkOption(const QString& className, const QString& name, const QString& v
 
 int runReport(Context& context, const QStringList& arguments) {
     if (reports::ReportRegistry::classNames().isEmpty()) {
-        reports::registerReports();
+        reports::registerReportBuilders();
         environment::registerEnvironment();
     }
     if (arguments.isEmpty() || arguments.first().startsWith('-'))

@@ -3,7 +3,7 @@
 // the state they are run for, the class totals (Nativa, Plantada, Manejada) of the forestry forms,
 // forms that hold a fixed number of lines per page, and the pieces of their selection windows.
 #include "platform/dialogs.h"
-#include "reports/reportframe.h"
+#include "reports/windows/selectionwindow.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // "Rel. de lotes de remessas de guias": the lots of guides received in a period, for one state and
 // optionally a range of first guide numbers.
-#include "reports/reportframe.h"
+#include "reports/windows/selectionwindow.h"
 
 class QComboBox;
 class QLineEdit;

@@ -14,7 +14,7 @@
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
 #include "reference/registration.h"
-#include "reports/registration.h"
+#include "reports/windows/registration.h"
 #include "shell/desktop.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "data/demo.h"
 #include "environment/registration.h"
 #include "reports/engine/export.h"
-#include "reports/registration.h"
+#include "reports/windows/registration.h"
 #include "reports/reportframe.h"
 #include "support/fakes.h"
 #include "support/testdb.h"

@@ -18,7 +18,7 @@
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
 #include "reference/registration.h"
-#include "reports/registration.h"
+#include "reports/windows/registration.h"
 #include "shell/desktop.h"
 #include "shell/tfselempresa.h"
 #include "shell/windowregistry.h"
