@@ -53,7 +53,7 @@ void checkOption(const QString& className, const QString& name, const QString& v
 int runReport(Context& context, const QStringList& arguments) {
     if (reports::ReportRegistry::classNames().isEmpty()) {
         reports::registerReportBuilders();
-        environment::registerEnvironment();
+        environment::registerEnvironmentReports();
     }
     if (arguments.isEmpty() || arguments.first().startsWith('-'))
         throw CliError(WrongUsage,

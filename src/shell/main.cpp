@@ -3,7 +3,7 @@
 #include "common/localtime.h"
 #include "consultation/registration.h"
 #include "dispatch/dispatchrules.h"
-#include "environment/registration.h"
+#include "environment/windows/registration.h"
 #include "invoicing/registration.h"
 #include "nfe/registration.h"
 #include "documents/registration.h"

@@ -7,7 +7,7 @@
 #include "consultation/registration.h"
 #include "data/demo.h"
 #include "dispatch/dispatchrules.h"
-#include "environment/registration.h"
+#include "environment/windows/registration.h"
 #include "invoicing/registration.h"
 #include "nfe/registration.h"
 #include "documents/registration.h"
