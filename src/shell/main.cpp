@@ -1,7 +1,7 @@
 // The desktop program: the company selection window is the main form; closing it ends the run.
 #include "backoffice/registration.h"
 #include "common/localtime.h"
-#include "consultation/registration.h"
+#include "consultation/windows/registration.h"
 #include "dispatch/dispatchrules.h"
 #include "environment/windows/registration.h"
 #include "invoicing/registration.h"

@@ -4,7 +4,7 @@
 #include "support/deadline.h"
 
 #include "backoffice/registration.h"
-#include "consultation/registration.h"
+#include "consultation/windows/registration.h"
 #include "data/demo.h"
 #include "dispatch/dispatchrules.h"
 #include "environment/windows/registration.h"

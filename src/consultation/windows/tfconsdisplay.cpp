@@ -1,4 +1,4 @@
-#include "consultation/tfconsdisplay.h"
+#include "consultation/windows/tfconsdisplay.h"
 
 #include "data/tdm.h"
 #include "forms/binding.h"

@@ -1,6 +1,6 @@
-#include "consultation/tfconsulta.h"
+#include "consultation/windows/tfconsulta.h"
 
-#include "consultation/tfconsdisplay.h"
+#include "consultation/windows/tfconsdisplay.h"
 #include "forms/focusflow.h"
 #include "forms/window.h"
 

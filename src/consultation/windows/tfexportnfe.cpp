@@ -1,4 +1,4 @@
-#include "consultation/tfexportnfe.h"
+#include "consultation/windows/tfexportnfe.h"
 
 #include "common/conversion.h"
 #include "consultation/nfeexport.h"

@@ -1,7 +1,7 @@
-#include "consultation/registration.h"
+#include "consultation/windows/registration.h"
 
-#include "consultation/tfconsulta.h"
-#include "consultation/tfexportnfe.h"
+#include "consultation/windows/tfconsulta.h"
+#include "consultation/windows/tfexportnfe.h"
 #include "shell/windowregistry.h"
 
 namespace brasalis::consultation {
