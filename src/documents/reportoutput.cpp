@@ -4,6 +4,7 @@
 #include "platform/printchooser.h"
 #include "reports/engine/export.h"
 #include "reports/windows/previewwindow.h"
+#include "reports/windows/printing.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>

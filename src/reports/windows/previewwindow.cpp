@@ -4,6 +4,7 @@
 #include "platform/currentprinter.h"
 #include "platform/dialogs.h"
 #include "reports/engine/export.h"
+#include "reports/windows/printing.h"
 
 #include <QDir>
 #include <QFileInfo>
