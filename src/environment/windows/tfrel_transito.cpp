@@ -5,6 +5,7 @@
 #include "environment/guidelistings.h"
 #include "forms/guard.h"
 #include "forms/window.h"
+#include "platform/printfont.h"
 #include "reports/reportframe.h"
 #include "shell/appcontext.h"
 
