@@ -4,7 +4,7 @@
 
 #include "data/database.h"
 #include "reports/engine/export.h"
-#include "reports/registration.h"
+#include "reports/windows/registration.h"
 #include "reports/reportframe.h"
 
 #include <QGuiApplication>

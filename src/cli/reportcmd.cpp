@@ -52,8 +52,8 @@ void checkOption(const QString& className, const QString& name, const QString& v
 
 int runReport(Context& context, const QStringList& arguments) {
     if (reports::ReportRegistry::classNames().isEmpty()) {
-        reports::registerReports();
-        environment::registerEnvironment();
+        reports::registerReportBuilders();
+        environment::registerEnvironmentReports();
     }
     if (arguments.isEmpty() || arguments.first().startsWith('-'))
         throw CliError(WrongUsage,

@@ -3,7 +3,8 @@
 #include "forms/window.h"
 #include "platform/printchooser.h"
 #include "reports/engine/export.h"
-#include "reports/engine/previewwindow.h"
+#include "reports/windows/previewwindow.h"
+#include "reports/windows/printing.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "common/displaymask.h"
 #include "common/record.h"
 #include "data/database.h"
-#include "platform/textprinter.h"
+#include "platform/printfont.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,7 @@
 #include "platform/textprinter.h"
 
 #include "platform/currentprinter.h"
+#include "platform/printfont.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -12,13 +13,6 @@
 #include <QPrinter>
 
 namespace brasalis::platform {
-
-QString printFontFamily(const QString& family) {
-    if (family.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0 &&
-        !QFontDatabase::hasFamily(family))
-        return QStringLiteral("Liberation Mono");
-    return family;
-}
 
 bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const QString& font, int pointSize) {
     return paintTextSections(device, {TextSection{lines, pointSize}}, font);

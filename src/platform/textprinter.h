@@ -39,9 +39,6 @@ class TextPrinter {
     }
 };
 
-// The installed family for a print font: Courier New falls back to Liberation Mono, which has its metrics.
-QString printFontFamily(const QString& family);
-
 // Writes the lines from the top of the printable area, going on to a new page when one is full.
 // The painter must be able to begin on the device; returns false when it cannot.
 bool paintTextLines(QPagedPaintDevice& device, const QStringList& lines, const QString& font, int pointSize);

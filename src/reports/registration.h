@@ -2,15 +2,7 @@
 
 namespace brasalis::reports {
 
-// Puts every report in the report registry (command line) and its selection window behind its
-// menu entry.
-void registerReports();
-
-// Each group of reports registers its own.
-void registerSummaryReports();         // entries summary
-void registerDailyReports();           // daily receiving report
-void registerQuotaInvoiceReports();    // entries per quota holder, invoice listings
-void registerMunicipalityTaxReports(); // entries by municipality, tax and contribution listings
-void registerDispatchReports();        // dispatch report
+// Puts every report's builder in the report registry, by its selection window's class name.
+void registerReportBuilders();
 
 } // namespace brasalis::reports

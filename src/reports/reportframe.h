@@ -1,7 +1,7 @@
 #pragma once
 // What every report shares: the period (start date from 00:00:00, end date to 23:59:59), the common
-// page header, the registry that the selection windows and `brasalis-cli report` use to build a
-// report by its selection window's class name, and the common selection window.
+// page header, and the registry that the selection windows and `brasalis-cli report` use to build a
+// report by its selection window's class name.
 #include "data/tdm.h"
 #include "reports/engine/report.h"
 
@@ -9,13 +9,8 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantMap>
-#include <QWidget>
 #include <functional>
 #include <optional>
-
-namespace brasalis::shell {
-struct AppContext;
-}
 
 namespace brasalis::reports {
 
@@ -80,41 +75,5 @@ void addCommonPageHeader(ReportDefinition& report, const QString& title, const Q
 
 // Reads parametro.NOM_EMPRESA (empty when the table has no row).
 QString companyName(const QSqlDatabase& db);
-
-// The common selection window: caption, group "Periodo" with two date fields (mask "!99/99/9900;1; ",
-// objectNames "DataIni" and "DataFim", both today unless the report says otherwise) and the label "a",
-// an area for the report's own options (optionsArea()), "Imprimir" and "&Sair" (Alt+S). "Imprimir"
-// reads the period (a bad date shows "'%s' is not a valid date and time" and runs nothing), calls
-// options() for the report's options, builds the report through its registry entry, shows its
-// "no data" message (focus back on the start date) or the print preview; closeAfterPreview closes
-// the window once the preview is closed.
-class SelectionWindow : public QWidget {
-    Q_OBJECT
-  public:
-    SelectionWindow(shell::AppContext& context, const QString& className, const QString& caption,
-                    QWidget* parent = nullptr);
-    ~SelectionWindow() override;
-    QWidget* optionsArea() const;
-    // The preview of the last run while it is open, else nullptr.
-    QWidget* preview() const;
-    void setCloseAfterPreview(bool close);
-    void setPeriod(const QDate& from, const QDate& to);
-    void setPeriodCaption(const QString& caption); // default "Periodo"
-    // The report's options; the default has none. Return nullopt to stop (after showing a message).
-    std::function<std::optional<QVariantMap>()> options;
-
-  public slots:
-    void print(); // "Imprimir"
-
-  protected:
-    shell::AppContext& context() const;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    void closePreview();
-    struct Private;
-    std::unique_ptr<Private> d;
-};
 
 } // namespace brasalis::reports

@@ -1,9 +1,9 @@
 // The desktop program: the company selection window is the main form; closing it ends the run.
 #include "backoffice/registration.h"
 #include "common/localtime.h"
-#include "consultation/registration.h"
+#include "consultation/windows/registration.h"
 #include "dispatch/dispatchrules.h"
-#include "environment/registration.h"
+#include "environment/windows/registration.h"
 #include "invoicing/registration.h"
 #include "nfe/registration.h"
 #include "documents/registration.h"
@@ -14,7 +14,7 @@
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
 #include "reference/registration.h"
-#include "reports/registration.h"
+#include "reports/windows/registration.h"
 #include "shell/desktop.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The dispatch report, exported to text and CSV and read back.
 #include "data/database.h"
 #include "reports/engine/export.h"
-#include "reports/tfrel_expedicao.h"
+#include "reports/windows/tfrel_expedicao.h"
 
 #include "support/builders.h"
 #include "support/reportoutput.h"

@@ -1,8 +1,8 @@
 // The SIAM export window and the guides-in-transit window driven from the keyboard, with the
 // dialogs double reading the exact messages and answering the file dialog.
-#include "environment/tfexportsiam.h"
-#include "environment/tfrel_lote.h"
-#include "environment/tfrel_transito.h"
+#include "environment/windows/tfexportsiam.h"
+#include "environment/windows/tfrel_lote.h"
+#include "environment/windows/tfrel_transito.h"
 
 #include "support/builders.h"
 #include "support/modulefixture.h"

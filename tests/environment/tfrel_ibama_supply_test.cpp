@@ -1,9 +1,9 @@
 // The IBAMA Annex II forms and the supply and consumption reports, exported to text and read back.
-#include "environment/tfrel_controle.h"
-#include "environment/tfrel_desm.h"
-#include "environment/tfrel_ent_mun.h"
-#include "environment/tfrel_fornec.h"
-#include "environment/tfrel_ibama.h"
+#include "environment/windows/tfrel_controle.h"
+#include "environment/windows/tfrel_desm.h"
+#include "environment/windows/tfrel_ent_mun.h"
+#include "environment/windows/tfrel_fornec.h"
+#include "environment/windows/tfrel_ibama.h"
 
 #include "support/builders.h"
 #include "support/reportoutput.h"

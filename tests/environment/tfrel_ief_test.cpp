@@ -1,9 +1,9 @@
 // The IEF acquisition forms (by invoice or guide, by guide lot, by guide control) and the quarterly
 // supply report, exported to text and read back.
-#include "environment/tfrel_ief.h"
-#include "environment/tfrel_ief2.h"
-#include "environment/tfrel_ief3.h"
-#include "environment/tfrel_iefrts.h"
+#include "environment/windows/tfrel_ief.h"
+#include "environment/windows/tfrel_ief2.h"
+#include "environment/windows/tfrel_ief3.h"
+#include "environment/windows/tfrel_iefrts.h"
 
 #include "support/builders.h"
 #include "support/reportoutput.h"

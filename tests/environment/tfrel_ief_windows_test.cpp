@@ -1,6 +1,6 @@
 // The selection windows of the IEF forms, opened as the menu opens them.
-#include "environment/registration.h"
-#include "environment/tfrel_ief_common.h"
+#include "environment/windows/registration.h"
+#include "environment/windows/selectionparts.h"
 
 #include "data/tdm.h"
 #include "shell/appcontext.h"
@@ -28,7 +28,7 @@ namespace {
 class IefWindows : public ::testing::TestWithParam<std::string>, protected ModuleFixture {
   protected:
     IefWindows() : ModuleFixture(GetParam()) {
-        environment::registerIefReports();
+        environment::registerEnvironment();
         for (const char* uf : {"BA", "GO", "MG"})
             insertState(t.db(), uf);
         for (const char* classe : {"EUCALIPTO", "NATIVO"})

@@ -11,7 +11,7 @@
 #include "forms/grid.h"
 #include "receiving/registration.h"
 #include "reference/registration.h"
-#include "reports/registration.h"
+#include "reports/windows/registration.h"
 #include "shell/windowregistry.h"
 
 #include "support/modulefixture.h"

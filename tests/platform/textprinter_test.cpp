@@ -1,3 +1,4 @@
+#include "platform/printfont.h"
 #include "platform/textprinter.h"
 #include "support/printserver.h"
 

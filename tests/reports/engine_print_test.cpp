@@ -2,6 +2,7 @@
 // boundary, numbers never cut) and A4 pages in the report's orientation.
 #include "reports/engine/export.h"
 #include "reports/engine/report.h"
+#include "reports/windows/printing.h"
 
 #include <QFile>
 #include <QPrinter>

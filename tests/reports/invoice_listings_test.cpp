@@ -1,9 +1,9 @@
 // The invoice listings (plain list, daily statement by producer type, by supplier and municipality),
 // exported to text and read back.
 #include "reports/engine/export.h"
-#include "reports/tfrel_demonfe.h"
-#include "reports/tfrel_nfe.h"
-#include "reports/tfrel_nfe_forn.h"
+#include "reports/windows/tfrel_demonfe.h"
+#include "reports/windows/tfrel_nfe.h"
+#include "reports/windows/tfrel_nfe_forn.h"
 
 #include "support/builders.h"
 #include "support/reportoutput.h"

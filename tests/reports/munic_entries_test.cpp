@@ -1,7 +1,7 @@
 // Entries by municipality, with and without the producers' invoices, exported to CSV and read back.
 #include "reports/engine/export.h"
-#include "reports/tfrel2_munic.h"
-#include "reports/tfrel_munic.h"
+#include "reports/windows/tfrel2_munic.h"
+#include "reports/windows/tfrel_munic.h"
 
 #include "support/builders.h"
 #include "support/reportoutput.h"

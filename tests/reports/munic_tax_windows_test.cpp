@@ -1,6 +1,6 @@
 // The selection windows of the municipality and tax listings, opened as the menu opens them.
-#include "reports/registration.h"
-#include "reports/reportframe.h"
+#include "reports/windows/registration.h"
+#include "reports/windows/selectionwindow.h"
 
 #include "data/tdm.h"
 #include "shell/appcontext.h"
@@ -24,7 +24,7 @@ namespace {
 class MunicipalityTaxWindows : public ::testing::TestWithParam<std::string>, protected ModuleFixture {
   protected:
     MunicipalityTaxWindows() : ModuleFixture(GetParam()) {
-        reports::registerMunicipalityTaxReports();
+        reports::registerReports();
         openModule();
     }
 

@@ -3,7 +3,7 @@
 // A PDF carries the program's clock as its creation date.
 #include "platform/currentprinter.h"
 #include "reports/engine/export.h"
-#include "reports/engine/previewwindow.h"
+#include "reports/windows/previewwindow.h"
 #include "support/fakes.h"
 
 #include <QDir>

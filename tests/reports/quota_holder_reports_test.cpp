@@ -1,7 +1,7 @@
 // Entries per quota holder (percentage and R$ 1,00 per m3), exported to text and read back.
 #include "reports/engine/export.h"
-#include "reports/tfrel_cotista.h"
-#include "reports/tfrel_cotista2.h"
+#include "reports/windows/tfrel_cotista.h"
+#include "reports/windows/tfrel_cotista2.h"
 
 #include "support/builders.h"
 #include "support/reportoutput.h"

@@ -1,9 +1,9 @@
 // The selection windows of the quota-holder reports and the invoice listings, driven as the user does.
 #include "reference/simple_fixture.h"
 
-#include "reports/registration.h"
-#include "reports/tfrel_cotista.h"
-#include "reports/tfrel_nfe_forn.h"
+#include "reports/windows/registration.h"
+#include "reports/windows/tfrel_cotista.h"
+#include "reports/windows/tfrel_nfe_forn.h"
 #include "shell/windowregistry.h"
 
 #include <QComboBox>
@@ -23,7 +23,7 @@ class QuotaInvoiceWindows : public SimpleWindowTest {
     void TearDown() override { delete window.data(); }
 
     QWidget& create(const QString& className) {
-        reports::registerQuotaInvoiceReports();
+        reports::registerReports();
         const shell::WindowRegistry::Factory factory = shell::WindowRegistry::factory(className);
         EXPECT_TRUE(factory);
         window = factory(*context, nullptr);

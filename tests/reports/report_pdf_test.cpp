@@ -2,9 +2,9 @@
 // reader extracts from it is the text export's, page by page, and it is dated by the program's clock.
 #include "data/database.h"
 #include "data/demo.h"
-#include "environment/registration.h"
+#include "environment/windows/registration.h"
 #include "reports/engine/export.h"
-#include "reports/registration.h"
+#include "reports/windows/registration.h"
 #include "reports/reportframe.h"
 #include "support/fakes.h"
 #include "support/testdb.h"

@@ -1,8 +1,8 @@
 // What every report shares: the selection windows' tab order, and the main rows read once for both
 // the "no data" test and the pages.
 #include "reports/engine/export.h"
-#include "reports/registration.h"
-#include "reports/reportframe.h"
+#include "reports/windows/registration.h"
+#include "reports/windows/selectionwindow.h"
 #include "shell/windowregistry.h"
 #include "support/modulefixture.h"
 

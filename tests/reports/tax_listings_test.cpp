@@ -1,8 +1,8 @@
 // The social-security, forest-tax and freight-document listings, exported to CSV and read back.
 #include "reports/engine/export.h"
-#include "reports/tfrel_inss.h"
-#include "reports/tfrel_nps.h"
-#include "reports/tfrel_tx_flo.h"
+#include "reports/windows/tfrel_inss.h"
+#include "reports/windows/tfrel_nps.h"
+#include "reports/windows/tfrel_tx_flo.h"
 
 #include "support/builders.h"
 #include "support/reportoutput.h"

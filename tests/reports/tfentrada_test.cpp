@@ -1,7 +1,7 @@
 // The daily receiving report on a small period, exported to CSV and read back line by line.
 #include "reports/engine/export.h"
-#include "reports/registration.h"
-#include "reports/tfentrada.h"
+#include "reports/windows/registration.h"
+#include "reports/windows/tfentrada.h"
 
 #include "data/tdm.h"
 #include "shell/appcontext.h"
@@ -420,7 +420,7 @@ class DailyReceivingWindow : public DailyReceivingReport {
     std::unique_ptr<reports::TFEntrada> window;
 
     void open() {
-        reports::registerDailyReports();
+        reports::registerReports();
         dm = std::make_unique<data::TDm>(db(), data::CompanySettings{}, dialogs, clock);
         dm->openAll();
         context = std::make_unique<shell::AppContext>(shell::AppContext{

@@ -3,8 +3,8 @@
 #include "common/inifile.h"
 #include "data/tdm.h"
 #include "reports/engine/export.h"
-#include "reports/registration.h"
-#include "reports/tfresumo.h"
+#include "reports/windows/registration.h"
+#include "reports/windows/tfresumo.h"
 #include "shell/appcontext.h"
 #include "support/builders.h"
 #include "support/fakes.h"
@@ -116,7 +116,7 @@ class EntriesSummaryWindow : public EntriesSummary {
     QPointer<reports::TFResumo> window;
 
     void open() {
-        reports::registerSummaryReports();
+        reports::registerReports();
         dm = std::make_unique<data::TDm>(t.db(), data::CompanySettings{}, dialogs, clock);
         dm->openAll();
         context = std::make_unique<shell::AppContext>(shell::AppContext{

@@ -4,7 +4,7 @@
 #include "data/database.h"
 #include "data/demo.h"
 #include "forms/grid.h"
-#include "reports/reportframe.h"
+#include "reports/windows/selectionwindow.h"
 #include "shell/mainmenu.h"
 #include "shell/windowregistry.h"
 #include "support/desktop.h"

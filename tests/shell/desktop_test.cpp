@@ -1,7 +1,7 @@
 // The program through the window system, keyboard first: start-up, the main menu, report previews
 // opened from modal and non-modal windows, closing the main window with windows open, and the
 // size of every window against a 1024 x 768 screen.
-#include "reports/reportframe.h"
+#include "reports/windows/selectionwindow.h"
 #include "shell/tfmain.h"
 #include "shell/windowregistry.h"
 #include "support/desktop.h"

@@ -3,7 +3,7 @@
 // and after a choice in "Selecionar impressora". What the queue or the file received is read back.
 #include "platform/currentprinter.h"
 #include "reports/engine/export.h"
-#include "reports/engine/previewwindow.h"
+#include "reports/windows/previewwindow.h"
 #include "shell/mainmenu.h"
 #include "support/desktop.h"
 #include "support/printserver.h"

@@ -288,21 +288,6 @@ void exportPages(const QList<Page>& pages, ExportFormat format, const QString& p
     sink->end();
 }
 
-void printPages(const QList<Page>& pages, QPrinter& printer) {
-    if (pages.isEmpty()) return;
-    printer.setFullPage(true);
-    // The paper named outright: a printer set to Letter would otherwise lose the bottom of every page.
-    printer.setPageLayout(printLayout(pages.first().sizeMm));
-    QPainter painter;
-    if (!painter.begin(&printer)) throw data::DataError("Não foi possível iniciar a impressão");
-    const double dotsPerMm = printer.resolution() / 25.4;
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !printer.newPage()) throw data::DataError("Falha na impressão");
-        paintPage(painter, pages[i], dotsPerMm);
-    }
-    painter.end();
-}
-
 QDataStream& operator<<(QDataStream& out, const PageItem& item) {
     return out << item.rect << item.text << int(item.alignment) << item.font << item.rule;
 }

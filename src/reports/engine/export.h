@@ -5,7 +5,6 @@
 #include "reports/engine/report.h"
 
 #include <QPainter>
-#include <QPrinter>
 #include <QString>
 
 namespace brasalis::reports {
@@ -30,8 +29,6 @@ int exportReport(const ReportDefinition& report, ExportFormat format, const QStr
 // The same from pages already laid out (the preview's save).
 void exportPages(const QList<Page>& pages, ExportFormat format, const QString& path,
                  const platform::Clock& clock = platform::systemClock());
-// Prints pages on a printer (the chosen one, or the preview's setup).
-void printPages(const QList<Page>& pages, QPrinter& printer);
 // Paints a page at a scale of device pixels per millimetre (printer, PDF, preview).
 void paintPageOn(QPainter& painter, const Page& page, double dotsPerMm);
 // The printed texts of a page, line by line (items whose tops match), each line ordered by x; lines
