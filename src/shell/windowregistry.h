@@ -23,6 +23,16 @@ class WindowRegistry {
     static QStringList classNames();                  // sorted
 };
 
+// Registers Window, built from the context and the main window; OnClose::Delete frees it when it closes.
+enum class OnClose { Keep, Delete };
+template <class Window> void registerWindowClass(const QString& className, OnClose onClose) {
+    WindowRegistry::registerWindow(className, [onClose](AppContext& context, QWidget* parent) -> QWidget* {
+        auto* window = new Window(context, parent);
+        if (onClose == OnClose::Delete) window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
+
 // Shows a window modally and returns once it is closed (or destroyed). A QDialog runs its own exec().
 void execModal(QWidget& window);
 // Runs a local event loop while the shown window stays open; returns at once when it is already closed.

@@ -18,37 +18,23 @@
 
 namespace brasalis::reports {
 
-namespace {
-
-enum class OnClose { Keep, Delete };
-
-template <class Window> void registerWindow(const QString& className, OnClose onClose) {
-    shell::WindowRegistry::registerWindow(className,
-                                          [onClose](shell::AppContext& context, QWidget* parent) -> QWidget* {
-                                              auto* window = new Window(context, parent);
-                                              if (onClose == OnClose::Delete)
-                                                  window->setAttribute(Qt::WA_DeleteOnClose);
-                                              return window;
-                                          });
-}
-
-} // namespace
+using shell::OnClose;
 
 void registerReports() {
     registerReportBuilders();
-    registerWindow<TFResumo>("TFResumo", OnClose::Delete);
-    registerWindow<TFEntrada>("TFEntrada", OnClose::Delete);
-    registerWindow<TFRel_cotista>("TFRel_cotista", OnClose::Keep);
-    registerWindow<TFRel_cotista2>("TFRel_cotista2", OnClose::Keep);
-    registerWindow<TFRel_nfe>("TFRel_nfe", OnClose::Keep);
-    registerWindow<TFRel_Demonfe>("TFRel_Demonfe", OnClose::Keep);
-    registerWindow<TFRel_Nfe_Forn>("TFRel_Nfe_Forn", OnClose::Keep);
-    registerWindow<TFRel_munic>("TFRel_munic", OnClose::Delete);
-    registerWindow<TFRel2_munic>("TFRel2_munic", OnClose::Delete);
-    registerWindow<TFRel_inss>("TFRel_inss", OnClose::Delete);
-    registerWindow<TFRel_tx_flo>("TFRel_tx_flo", OnClose::Delete);
-    registerWindow<TFRel_nps>("TFRel_nps", OnClose::Delete);
-    registerWindow<TFRel_Expedicao>("TFRel_Expedicao", OnClose::Keep);
+    shell::registerWindowClass<TFResumo>("TFResumo", OnClose::Delete);
+    shell::registerWindowClass<TFEntrada>("TFEntrada", OnClose::Delete);
+    shell::registerWindowClass<TFRel_cotista>("TFRel_cotista", OnClose::Keep);
+    shell::registerWindowClass<TFRel_cotista2>("TFRel_cotista2", OnClose::Keep);
+    shell::registerWindowClass<TFRel_nfe>("TFRel_nfe", OnClose::Keep);
+    shell::registerWindowClass<TFRel_Demonfe>("TFRel_Demonfe", OnClose::Keep);
+    shell::registerWindowClass<TFRel_Nfe_Forn>("TFRel_Nfe_Forn", OnClose::Keep);
+    shell::registerWindowClass<TFRel_munic>("TFRel_munic", OnClose::Delete);
+    shell::registerWindowClass<TFRel2_munic>("TFRel2_munic", OnClose::Delete);
+    shell::registerWindowClass<TFRel_inss>("TFRel_inss", OnClose::Delete);
+    shell::registerWindowClass<TFRel_tx_flo>("TFRel_tx_flo", OnClose::Delete);
+    shell::registerWindowClass<TFRel_nps>("TFRel_nps", OnClose::Delete);
+    shell::registerWindowClass<TFRel_Expedicao>("TFRel_Expedicao", OnClose::Keep);
 }
 
 } // namespace brasalis::reports
