@@ -24,6 +24,7 @@ namespace brasalis::forms {
 struct Field {
     QString caption{}; // shown above the box (beside it in a form); none when empty
     QString column{};  // the column bound; also the box's object name
+    QString name{};    // the box's object name when it is not the column's
     int row = 0;       // the caption's row in the grid; the box stands in the next one
     int col = 0;
     int span = 1;                   // grid columns taken by the box

@@ -86,7 +86,12 @@ TEST_P(FieldTableTest, LookupsShownOnlyLeaveTheTabOrderAndAFormTakesCaptionsBesi
     auto* form = new QFormLayout(&window);
     const QList<forms::FieldEdit*> placed =
         fields.place(&window, form,
-                     {{.caption = "Classe", .column = "DES_CLASSE"}, {.caption = "Taxa", .column = "Taxa"}});
+                     {{.caption = "Classe", .column = "DES_CLASSE", .name = "Classe"},
+                      {.caption = "Taxa", .column = "Taxa"}});
+    // A box named otherwise than its column is still found by the column.
+    EXPECT_EQ(placed[0]->edit()->objectName(), "Classe");
+    EXPECT_EQ(fields.edit("DES_CLASSE"), placed[0]);
+    EXPECT_EQ(placed[1]->edit()->objectName(), "Taxa");
     EXPECT_EQ(form->labelForField(placed[0]->edit()), fields.captions().value(placed[0]->edit()));
     EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(placed[1]->edit()))->text(), "Taxa");
     EXPECT_TRUE(placed[1]->edit()->isReadOnly());
