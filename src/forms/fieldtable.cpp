@@ -46,7 +46,10 @@ QLabel* FieldTable::addCaption(QWidget* parent, QGridLayout* grid, const Field& 
 FieldEdit* FieldTable::place(QWidget* parent, QGridLayout* grid, const Field& field) {
     FieldEdit* binding = make(parent, field);
     if (!field.caption.isEmpty()) addCaption(parent, grid, field, binding->edit());
-    grid->addWidget(binding->edit(), field.row + 1, field.col, 1, field.span);
+    if (field.beside)
+        grid->addWidget(binding->edit(), field.row, field.col + field.captionSpan, 1, field.span);
+    else
+        grid->addWidget(binding->edit(), field.row + 1, field.col, 1, field.span);
     return binding;
 }
 

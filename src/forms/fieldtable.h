@@ -29,6 +29,7 @@ struct Field {
     int col = 0;
     int span = 1;                   // grid columns taken by the box
     int captionSpan = 1;            // and by its caption
+    bool beside = false;            // the caption left of the box, in the same row
     int chars = 0;                  // wide enough for that many characters of the font
     int fit = 0;                    // wide enough for the column's declared length, at most fit chars
     int maxLength = 0;              // characters typed at most (0: the column's length)

@@ -80,6 +80,27 @@ TEST_P(FieldTableTest, GridRowsAreCaptionedSizedBoundAndTabbedInTheirOrder) {
     EXPECT_EQ(placed[1]->edit()->maxLength(), 6);
 }
 
+TEST_P(FieldTableTest, ACaptionBesideItsBoxSharesItsRowAndPushesTheBoxPastItsSpan) {
+    FieldTable fields(&window, classes, dialogs);
+    auto* grid = new QGridLayout(&window);
+    // clang-format off
+    const QList<forms::FieldEdit*> placed = fields.place(&window, grid, {
+        {.caption = "Classe", .column = "DES_CLASSE", .row = 1, .col = 2, .span = 3, .beside = true},
+        {.caption = "Taxa", .column = "Vlr_taxa", .row = 2, .col = 0, .captionSpan = 2, .beside = true},
+    });
+    // clang-format on
+    const struct { int captionCol, boxCol, boxSpan; } cases[] = {{2, 3, 3}, {0, 2, 1}};
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit* box = placed[i]->edit();
+        int row, col, rowSpan, colSpan;
+        grid->getItemPosition(grid->indexOf(fields.captions().value(box)), &row, &col, &rowSpan, &colSpan);
+        EXPECT_EQ(QList<int>({row, col}), QList<int>({i + 1, cases[i].captionCol})) << i;
+        grid->getItemPosition(grid->indexOf(box), &row, &col, &rowSpan, &colSpan);
+        EXPECT_EQ(QList<int>({row, col, colSpan}), QList<int>({i + 1, cases[i].boxCol, cases[i].boxSpan}))
+            << i;
+    }
+}
+
 TEST_P(FieldTableTest, LookupsShownOnlyLeaveTheTabOrderAndAFormTakesCaptionsBeside) {
     FieldTable fields(&window, classes, dialogs);
     fields.setLookupsShownOnly(true);
