@@ -15,7 +15,7 @@ FieldTable::FieldTable(QObject* owner, data::Dataset& table, platform::Dialogs& 
 FieldEdit* FieldTable::make(QWidget* parent, const Field& field) {
     data::Dataset& table = field.table ? *field.table : m_table;
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(field.column);
+    edit->setObjectName(field.name.isEmpty() ? field.column : field.name);
     auto* binding = new FieldEdit(edit, table, field.column, m_dialogs, m_owner);
     const data::Field& column = table.field(field.column);
     binding->setUpperCase(field.upper && column.def().type != data::ColumnType::Float);
@@ -46,7 +46,10 @@ QLabel* FieldTable::addCaption(QWidget* parent, QGridLayout* grid, const Field& 
 FieldEdit* FieldTable::place(QWidget* parent, QGridLayout* grid, const Field& field) {
     FieldEdit* binding = make(parent, field);
     if (!field.caption.isEmpty()) addCaption(parent, grid, field, binding->edit());
-    grid->addWidget(binding->edit(), field.row + 1, field.col, 1, field.span);
+    if (field.beside)
+        grid->addWidget(binding->edit(), field.row, field.col + field.captionSpan, 1, field.span);
+    else
+        grid->addWidget(binding->edit(), field.row + 1, field.col, 1, field.span);
     return binding;
 }
 

@@ -24,10 +24,12 @@ namespace brasalis::forms {
 struct Field {
     QString caption{}; // shown above the box (beside it in a form); none when empty
     QString column{};  // the column bound; also the box's object name
+    QString name{};    // the box's object name when it is not the column's
     int row = 0;       // the caption's row in the grid; the box stands in the next one
     int col = 0;
     int span = 1;                   // grid columns taken by the box
     int captionSpan = 1;            // and by its caption
+    bool beside = false;            // the caption left of the box, in the same row
     int chars = 0;                  // wide enough for that many characters of the font
     int fit = 0;                    // wide enough for the column's declared length, at most fit chars
     int maxLength = 0;              // characters typed at most (0: the column's length)

@@ -3,6 +3,7 @@
 #include "data/datasetmodel.h"
 #include "data/tdm.h"
 #include "forms/binding.h"
+#include "forms/fieldtable.h"
 #include "forms/focusflow.h"
 #include "forms/grid.h"
 #include "forms/guard.h"
@@ -53,7 +54,7 @@ void makePickList(forms::DbGrid* grid) {
 
 TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_contractors(context.dm.TEmpreiteiros()),
-      m_kilns(context.dm.TCarvoaria()) {
+      m_kilns(context.dm.TCarvoaria()), m_fieldTable(this, m_contractors, context.services.dialogs) {
     setObjectName(QStringLiteral("TFEmpreiteiro"));
     setWindowTitle(QStringLiteral("Empreiteiros"));
     forms::placeWhenShown(*this);
@@ -108,29 +109,23 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     m_code->setObjectName(QStringLiteral("Codigo"));
     m_code->setMaxLength(6);
     form->addRow(QStringLiteral("Codigo"), m_code);
-    const QList<QPair<QString, QString>> bound{
-        {"Nome", QStringLiteral("Nome do Empreiteiro")},
-        {"NomeReduzido", QStringLiteral("Apelido")},
-        {"Endereco", QStringLiteral("Endereço")},
-        {"Bairro", QStringLiteral("Bairro")},
-        {"Cidade", QStringLiteral("Município")},
-        {"CEP", QStringLiteral("CEP")},
-        {"Estado", QStringLiteral("Estado")},
-        {"CNPJ", QStringLiteral("CNPJ")},
-        {"InscEst", QStringLiteral("Inscrição estadual")},
-        {"Datta", QStringLiteral("Datta")},
-        {"Per_desconto", QStringLiteral("% Desconto")},
-        {"Vlr_Carvao", QStringLiteral("Vr. Carvao")},
-    };
-    QWidget* previous = m_code;
-    for (const auto& [field, label] : bound) {
-        auto* edit = new QLineEdit(fields);
-        edit->setObjectName(field);
-        (new forms::FieldEdit(edit, m_contractors, field, dialogs, this))->fitToColumn();
-        form->addRow(label, edit);
-        setTabOrder(previous, edit);
-        previous = edit;
-    }
+    // clang-format off
+    m_fieldTable.place(fields, form, {
+        {.caption = "Nome do Empreiteiro", .column = "Nome", .fit = 45},
+        {.caption = "Apelido", .column = "NomeReduzido", .fit = 45},
+        {.caption = "Endereço", .column = "Endereco", .fit = 45},
+        {.caption = "Bairro", .column = "Bairro", .fit = 45},
+        {.caption = "Município", .column = "Cidade", .fit = 45},
+        {.caption = "CEP", .column = "CEP", .fit = 45},
+        {.caption = "Estado", .column = "Estado", .fit = 45},
+        {.caption = "CNPJ", .column = "CNPJ", .fit = 45},
+        {.caption = "Inscrição estadual", .column = "InscEst", .fit = 45},
+        {.caption = "Datta", .column = "Datta", .fit = 45},
+        {.caption = "% Desconto", .column = "Per_desconto", .fit = 45},
+        {.caption = "Vr. Carvao", .column = "Vlr_Carvao", .fit = 45},
+    });
+    // clang-format on
+    m_fieldTable.tabOrder().prepend(m_code);
 
     auto* kilnGroup = new QGroupBox(QStringLiteral("Carvoarias"), editPage);
     kilnGroup->setObjectName(QStringLiteral("GroupBox1"));
@@ -144,7 +139,8 @@ TFEmpreiteiro::TFEmpreiteiro(shell::AppContext& context, QWidget* parent)
     m_kilnGrid->setMinimumWidth(m_kilnGrid->fitColumns());
     // A double click picks, so only typing or F2 edits a cell.
     m_kilnGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    setTabOrder(previous, m_kilnGrid);
+    m_fieldTable.tabOrder() << m_kilnGrid;
+    m_fieldTable.applyTabOrder();
     auto* kilnLayout = new QVBoxLayout(kilnGroup);
     kilnLayout->addWidget(m_kilnNavigator, 0, Qt::AlignLeft);
     kilnLayout->addWidget(m_kilnGrid);

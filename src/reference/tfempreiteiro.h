@@ -2,6 +2,7 @@
 // Contractors window "Empreiteiros": keeps contractors and their kilns and lets the sale and
 // packing-list windows pick one. It works on the shared table objects TEmpreiteiros and TCarvoaria.
 #include "data/tdm.h"
+#include "forms/fieldtable.h"
 #include "reference/contractorrules.h"
 #include "shell/appcontext.h"
 
@@ -54,6 +55,7 @@ class TFEmpreiteiro : public QWidget {
     std::vector<data::TableLease> m_leases;
     data::Dataset& m_contractors;
     data::Dataset& m_kilns;
+    forms::FieldTable m_fieldTable;
     QTabWidget* m_tabs;
     QLineEdit* m_code;
     forms::DbGrid* m_kilnGrid;

@@ -2,6 +2,7 @@
 
 #include "data/tdm.h"
 #include "forms/binding.h"
+#include "forms/fieldtable.h"
 #include "forms/focusflow.h"
 #include "forms/grid.h"
 #include "forms/guard.h"
@@ -19,7 +20,7 @@ namespace brasalis::reference {
 
 TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_tables(context.dm.Irenda()),
-      m_brackets(context.dm.IRenda_faixa()) {
+      m_brackets(context.dm.IRenda_faixa()), m_fieldTable(this, m_tables, context.services.dialogs) {
     setObjectName(QStringLiteral("TFIrenda"));
     setWindowTitle(QStringLiteral("Tabela de Imposto de Renda"));
     forms::placeWhenShown(*this);
@@ -35,22 +36,15 @@ TFIrenda::TFIrenda(shell::AppContext& context, QWidget* parent)
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    const struct {
-        const char* caption;
-        const char* column;
-    } fields[] = {
-        {"Data referencia", "Dat_referencia"},
-        {"Desc / dependente", "Vlr_desc_dep"},
-        {"Base frete (%)", "Per_base_frete"},
-        {"Seg. Social  Fis. (%)", "Per_seg_social_fis"},
-    };
-    for (const auto& f : fields) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(f.column));
-        (new forms::FieldEdit(edit, m_tables, QString::fromLatin1(f.column), dialogs, this))->fitToColumn();
-        form->addRow(QString::fromUtf8(f.caption), edit);
-        if (!m_date) m_date = edit;
-    }
+    // clang-format off
+    m_fieldTable.place(this, form, {
+        {.caption = "Data referencia", .column = "Dat_referencia", .fit = 45},
+        {.caption = "Desc / dependente", .column = "Vlr_desc_dep", .fit = 45},
+        {.caption = "Base frete (%)", .column = "Per_base_frete", .fit = 45},
+        {.caption = "Seg. Social  Fis. (%)", .column = "Per_seg_social_fis", .fit = 45},
+    });
+    // clang-format on
+    m_date = m_fieldTable.edit(QStringLiteral("Dat_referencia"))->edit();
 
     m_grid = new forms::DetailGrid(m_brackets, dialogs,
                                    {{QStringLiteral("Vlr_max_faixa"), QStringLiteral("Até")},

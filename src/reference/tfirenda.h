@@ -1,6 +1,7 @@
 #pragma once
 // The income-tax table: a reference date with its deductions and social-security rates, and its brackets.
 #include "data/tdm.h"
+#include "forms/fieldtable.h"
 #include "shell/appcontext.h"
 
 #include <QWidget>
@@ -28,6 +29,7 @@ class TFIrenda : public QWidget {
     shell::AppContext& m_context;
     data::Dataset& m_tables;
     data::Dataset& m_brackets;
+    forms::FieldTable m_fieldTable;
     data::TableLease m_tablesLease, m_bracketsLease; // shared with other windows: never closed here
     QLineEdit* m_date = nullptr;
     forms::DetailGrid* m_grid;

@@ -2,6 +2,7 @@
 
 #include "data/tdm.h"
 #include "forms/binding.h"
+#include "forms/fieldtable.h"
 #include "forms/focusflow.h"
 #include "forms/grid.h"
 #include "forms/guard.h"
@@ -20,7 +21,7 @@ namespace brasalis::reference {
 
 TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_periods(context.dm.Vigencia_preco()),
-      m_bands(context.dm.Preco()) {
+      m_bands(context.dm.Preco()), m_fieldTable(this, m_periods, context.services.dialogs) {
     setObjectName(QStringLiteral("TFPreco"));
     setWindowTitle(QStringLiteral("Tabela de Preços"));
     forms::placeWhenShown(*this);
@@ -35,14 +36,15 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     m_navigator->setFocusPolicy(Qt::StrongFocus);
     m_navigator->setDataset(&m_periods);
 
-    m_start = new QLineEdit(this);
-    m_start->setObjectName(QStringLiteral("DAT_INICIO_VIG"));
-    m_fields << new forms::FieldEdit(m_start, m_periods, QStringLiteral("DAT_INICIO_VIG"), dialogs, this);
-    auto* humidity = new QLineEdit(this);
-    humidity->setObjectName(QStringLiteral("PER_UMIDADE"));
-    m_fields << new forms::FieldEdit(humidity, m_periods, QStringLiteral("PER_UMIDADE"), dialogs, this);
-    for (forms::FieldEdit* field : m_fields)
-        field->fitToColumn();
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    // clang-format off
+    m_fields = m_fieldTable.place(this, form, {
+        {.caption = "Data/Hora da vigência", .column = "DAT_INICIO_VIG", .fit = 45},
+        {.caption = "Tolerância de umidade", .column = "PER_UMIDADE", .fit = 45},
+    });
+    // clang-format on
+    m_start = m_fields.first()->edit();
 
     m_grid = new forms::DetailGrid(m_bands, dialogs,
                                    {{QStringLiteral("MAX_FAIXA"), QStringLiteral("Até  (Kg)")},
@@ -59,10 +61,6 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     exit->setObjectName(QStringLiteral("BtSair"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
-    auto* form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    form->addRow(QStringLiteral("Data/Hora da vigência"), m_start);
-    form->addRow(QStringLiteral("Tolerância de umidade"), humidity);
     auto* bandsBox = new QGroupBox(QStringLiteral("Preços por faixa"), this);
     bandsBox->setObjectName(QStringLiteral("GroupBox1"));
     (new QVBoxLayout(bandsBox))->addWidget(m_grid);
@@ -71,10 +69,9 @@ TFPreco::TFPreco(shell::AppContext& context, QWidget* parent)
     layout->addLayout(form);
     layout->addWidget(bandsBox);
     layout->addWidget(exit, 0, Qt::AlignRight);
-    setTabOrder(m_navigator, m_start);
-    setTabOrder(m_start, humidity);
-    setTabOrder(humidity, m_grid);
-    setTabOrder(m_grid, exit);
+    m_fieldTable.tabOrder().prepend(m_navigator);
+    m_fieldTable.tabOrder() << m_grid << exit;
+    m_fieldTable.applyTabOrder();
     resize(sizeHint().expandedTo(QSize(420, 380)));
 
     // Enter and Escape act wherever the focus is in this window, before the focused box sees them.

@@ -2,6 +2,7 @@
 // The charcoal price table: validity periods (date and time, humidity tolerance) with their price
 // per m3 by weight band.
 #include "data/tdm.h"
+#include "forms/fieldtable.h"
 #include "shell/appcontext.h"
 
 #include <QList>
@@ -34,6 +35,7 @@ class TFPreco : public QWidget {
     shell::AppContext& m_context;
     data::Dataset& m_periods;
     data::Dataset& m_bands;
+    forms::FieldTable m_fieldTable;
     data::TableLease m_periodsLease, m_bandsLease; // shared with other windows: never closed here
     forms::DbNavigator* m_navigator;
     QLineEdit* m_start;

@@ -3,6 +3,7 @@
 #include "data/datasetmodel.h"
 #include "data/tdm.h"
 #include "forms/binding.h"
+#include "forms/fieldtable.h"
 #include "forms/focusflow.h"
 #include "forms/grid.h"
 #include "forms/guard.h"
@@ -27,7 +28,9 @@ const QString kUnknownState = QStringLiteral("Não Existe este Estado");
 
 } // namespace
 
-TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Window), m_context(context) {
+TFUF::TFUF(shell::AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context),
+      m_fieldTable(this, context.dm.UF(), context.services.dialogs) {
     setObjectName(QStringLiteral("TFUF"));
     setWindowTitle(QStringLiteral("Estados e Municípios"));
     forms::placeWhenShown(*this);
@@ -51,24 +54,21 @@ TFUF::TFUF(shell::AppContext& context, QWidget* parent) : QWidget(parent, Qt::Wi
         m_sigla->setCursorPosition(cursor);
         m_sigla->setModified(true);
     });
-    m_nome = new QLineEdit(states);
-    m_nome->setObjectName(QStringLiteral("Nome"));
-    auto* nome = new forms::FieldEdit(m_nome, dm.UF(), QStringLiteral("NOM_UF"), dialogs, this);
-    nome->setUpperCase(true);
-    nome->fitToColumn();
-    auto* icms = new QLineEdit(states);
-    icms->setObjectName(QStringLiteral("ICMS"));
-    (new forms::FieldEdit(icms, dm.UF(), QStringLiteral("PER_ICMS"), dialogs, this))->fitToColumn();
+    auto* statesForm = new QFormLayout;
+    statesForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    statesForm->addRow(QStringLiteral("Sigla"), m_sigla);
+    // clang-format off
+    m_fieldTable.place(states, statesForm, {
+        {.caption = "Nome", .column = "NOM_UF", .name = "Nome", .fit = 45, .upper = true},
+        {.caption = "ICMS (%) :", .column = "PER_ICMS", .name = "ICMS", .fit = 45},
+    });
+    // clang-format on
+    m_nome = m_fieldTable.edit(QStringLiteral("NOM_UF"))->edit();
     m_states = new forms::DbNavigator(dialogs, states);
     m_states->setObjectName(QStringLiteral("NavEstados"));
     m_states->setDataset(&dm.UF());
     m_states->setFocusPolicy(Qt::TabFocus);
     m_states->setKeyScope(states);
-    auto* statesForm = new QFormLayout;
-    statesForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    statesForm->addRow(QStringLiteral("Sigla"), m_sigla);
-    statesForm->addRow(QStringLiteral("Nome"), m_nome);
-    statesForm->addRow(QStringLiteral("ICMS (%) :"), icms);
     auto* statesLayout = new QVBoxLayout(states);
     statesLayout->addLayout(statesForm);
     statesLayout->addWidget(m_states, 0, Qt::AlignLeft);

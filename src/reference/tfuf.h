@@ -1,6 +1,7 @@
 #pragma once
 // The states with their ICMS rate and the municipalities of each state.
 #include "data/tdm.h"
+#include "forms/fieldtable.h"
 #include "shell/appcontext.h"
 
 #include <QWidget>
@@ -35,6 +36,7 @@ class TFUF : public QWidget {
 
     shell::AppContext& m_context;
     std::vector<data::TableLease> m_leases; // the states, then the municipalities
+    forms::FieldTable m_fieldTable;
     QLineEdit* m_sigla;
     QLineEdit* m_nome;
     forms::DbNavigator* m_states;

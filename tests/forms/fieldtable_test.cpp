@@ -80,13 +80,39 @@ TEST_P(FieldTableTest, GridRowsAreCaptionedSizedBoundAndTabbedInTheirOrder) {
     EXPECT_EQ(placed[1]->edit()->maxLength(), 6);
 }
 
+TEST_P(FieldTableTest, ACaptionBesideItsBoxSharesItsRowAndPushesTheBoxPastItsSpan) {
+    FieldTable fields(&window, classes, dialogs);
+    auto* grid = new QGridLayout(&window);
+    // clang-format off
+    const QList<forms::FieldEdit*> placed = fields.place(&window, grid, {
+        {.caption = "Classe", .column = "DES_CLASSE", .row = 1, .col = 2, .span = 3, .beside = true},
+        {.caption = "Taxa", .column = "Vlr_taxa", .row = 2, .col = 0, .captionSpan = 2, .beside = true},
+    });
+    // clang-format on
+    const struct { int captionCol, boxCol, boxSpan; } cases[] = {{2, 3, 3}, {0, 2, 1}};
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit* box = placed[i]->edit();
+        int row, col, rowSpan, colSpan;
+        grid->getItemPosition(grid->indexOf(fields.captions().value(box)), &row, &col, &rowSpan, &colSpan);
+        EXPECT_EQ(QList<int>({row, col}), QList<int>({i + 1, cases[i].captionCol})) << i;
+        grid->getItemPosition(grid->indexOf(box), &row, &col, &rowSpan, &colSpan);
+        EXPECT_EQ(QList<int>({row, col, colSpan}), QList<int>({i + 1, cases[i].boxCol, cases[i].boxSpan}))
+            << i;
+    }
+}
+
 TEST_P(FieldTableTest, LookupsShownOnlyLeaveTheTabOrderAndAFormTakesCaptionsBeside) {
     FieldTable fields(&window, classes, dialogs);
     fields.setLookupsShownOnly(true);
     auto* form = new QFormLayout(&window);
     const QList<forms::FieldEdit*> placed =
         fields.place(&window, form,
-                     {{.caption = "Classe", .column = "DES_CLASSE"}, {.caption = "Taxa", .column = "Taxa"}});
+                     {{.caption = "Classe", .column = "DES_CLASSE", .name = "Classe"},
+                      {.caption = "Taxa", .column = "Taxa"}});
+    // A box named otherwise than its column is still found by the column.
+    EXPECT_EQ(placed[0]->edit()->objectName(), "Classe");
+    EXPECT_EQ(fields.edit("DES_CLASSE"), placed[0]);
+    EXPECT_EQ(placed[1]->edit()->objectName(), "Taxa");
     EXPECT_EQ(form->labelForField(placed[0]->edit()), fields.captions().value(placed[0]->edit()));
     EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(placed[1]->edit()))->text(), "Taxa");
     EXPECT_TRUE(placed[1]->edit()->isReadOnly());

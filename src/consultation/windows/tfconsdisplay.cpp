@@ -2,6 +2,7 @@
 
 #include "data/tdm.h"
 #include "forms/binding.h"
+#include "forms/fieldtable.h"
 #include "forms/grid.h"
 #include "forms/guard.h"
 #include "forms/navigator.h"
@@ -19,16 +20,6 @@
 #include <QVBoxLayout>
 
 namespace brasalis::consultation {
-
-namespace {
-
-struct Shown {
-    const char* caption;
-    const char* field;
-    int row, column;
-};
-
-} // namespace
 
 TFConsDisplay::TFConsDisplay(shell::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context) {
@@ -66,31 +57,23 @@ void TFConsDisplay::buildPanel() {
     auto* panel = new QWidget(this);
     m_panel = panel;
 
-    auto bindAll = [&](QGroupBox* group, const QList<Shown>& shown) {
-        auto* grid = new QGridLayout(group);
-        for (const Shown& s : shown) {
-            auto* edit = new QLineEdit(group);
-            edit->setObjectName(QString::fromLatin1(s.field));
-            auto* binding = new forms::FieldEdit(edit, rows, QString::fromLatin1(s.field), dialogs, edit);
-            binding->setReadOnly(true);
-            binding->fitToColumn(40);
-            auto* label = new QLabel(QString::fromUtf8(s.caption), group);
-            label->setBuddy(edit);
-            grid->addWidget(label, s.row, s.column * 2);
-            grid->addWidget(edit, s.row, s.column * 2 + 1);
-        }
-        return grid;
-    };
+    // Built with the panel: its bindings go with it.
+    forms::FieldTable fields(panel, rows, dialogs);
 
     m_entryGroup = new QGroupBox(QStringLiteral("Dados da entrada"), panel);
     m_entryGroup->setObjectName(QStringLiteral("GrupoEntrada"));
-    QGridLayout* entry = bindAll(m_entryGroup, {{"Nro Ticket", "NRO_ENTRADA", 0, 0},
-                                                {"Data", "DAT_ENTRADA", 0, 1},
-                                                {"Qtd (m3)", "QTD_M3", 1, 0},
-                                                {"Umidade (%)", "PER_UMIDADE", 1, 1},
-                                                {"Densidade", "Qtd_kg_m3", 2, 0},
-                                                {"Valor/m3", "VLR_M3", 2, 1},
-                                                {"Valor total", "Vlr_carga", 3, 0}});
+    auto* entry = new QGridLayout(m_entryGroup);
+    // clang-format off
+    fields.place(m_entryGroup, entry, {
+        {.caption = "Nro Ticket", .column = "NRO_ENTRADA", .row = 0, .col = 0, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Data", .column = "DAT_ENTRADA", .row = 0, .col = 2, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Qtd (m3)", .column = "QTD_M3", .row = 1, .col = 0, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Umidade (%)", .column = "PER_UMIDADE", .row = 1, .col = 2, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Densidade", .column = "Qtd_kg_m3", .row = 2, .col = 0, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Valor/m3", .column = "VLR_M3", .row = 2, .col = 2, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Valor total", .column = "Vlr_carga", .row = 3, .col = 0, .beside = true, .fit = 40, .readOnly = true},
+    });
+    // clang-format on
     m_navigator = new forms::DbNavigator(dialogs, m_entryGroup);
     m_navigator->setVisibleButtons({forms::DbNavigator::First, forms::DbNavigator::Prior,
                                     forms::DbNavigator::Next, forms::DbNavigator::Last});
@@ -100,21 +83,18 @@ void TFConsDisplay::buildPanel() {
 
     auto* producer = new QGroupBox(QStringLiteral("Dados do produtor"), panel);
     producer->setObjectName(QStringLiteral("GrupoProdutor"));
-    QGridLayout* producerGrid = bindAll(producer, {{"Cic ", "CIC_PRODUTOR", 0, 0},
-                                                   {"Nro NFP", "NRO_NF_AVULSA", 2, 0},
-                                                   {"Data", "Dat_nf_avulsa", 2, 1},
-                                                   {"Qdt (m3)", "QTD_M3_AVULSA", 3, 0},
-                                                   {"Valor da NFP", "VLR_NF_AVULSA", 3, 1},
-                                                   {"Valor ICMS", "VLR_ICMS_AVULSA", 4, 0}});
     // The name takes the width of the group.
-    auto* name = new QLineEdit(producer);
-    name->setObjectName(QStringLiteral("Nom_produtor"));
-    auto* nameBinding = new forms::FieldEdit(name, rows, QStringLiteral("Nom_produtor"), dialogs, name);
-    nameBinding->setReadOnly(true);
-    auto* nameLabel = new QLabel(QStringLiteral("Nome"), producer);
-    nameLabel->setBuddy(name);
-    producerGrid->addWidget(nameLabel, 1, 0);
-    producerGrid->addWidget(name, 1, 1, 1, 3);
+    // clang-format off
+    fields.place(producer, new QGridLayout(producer), {
+        {.caption = "Cic ", .column = "CIC_PRODUTOR", .row = 0, .col = 0, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Nro NFP", .column = "NRO_NF_AVULSA", .row = 2, .col = 0, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Data", .column = "Dat_nf_avulsa", .row = 2, .col = 2, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Qdt (m3)", .column = "QTD_M3_AVULSA", .row = 3, .col = 0, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Valor da NFP", .column = "VLR_NF_AVULSA", .row = 3, .col = 2, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Valor ICMS", .column = "VLR_ICMS_AVULSA", .row = 4, .col = 0, .beside = true, .fit = 40, .readOnly = true},
+        {.caption = "Nome", .column = "Nom_produtor", .row = 1, .col = 0, .span = 3, .beside = true, .readOnly = true},
+    });
+    // clang-format on
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(m_entryGroup);
