@@ -6,6 +6,7 @@
 #include "data/demo.h"
 #include "forms/window.h"
 #include "support/desktop.h"
+#include "support/testdb.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -31,18 +32,7 @@ class ConsultationDesktop : public ::testing::Test {
 
     // A value read from the first company's database beside the program.
     QVariant stored(const QString& sql, const QVariantList& values = {}) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "consultation-desktop");
-        db.setDatabaseName(demo.companies.at(0).databasePath);
-        db.open();
-        QVariant value;
-        {
-            QSqlQuery q = data::exec(db, sql, values);
-            if (q.next()) value = q.value(0);
-        }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("consultation-desktop");
-        return value;
+        return test::storedValue(demo.companies.at(0).databasePath, sql, values);
     }
     QString text(const QString& name) {
         return desktop.gui([name] {

@@ -3,6 +3,7 @@
 // every message box answered as it appears.
 #include "data/demo.h"
 #include "support/desktop.h"
+#include "support/testdb.h"
 #include "support/textfit.h"
 
 #include <QApplication>
@@ -24,15 +25,6 @@ class DispatchDesktop : public ::testing::Test {
     data::DemoSummary demo = data::writeDemoInstallation(dir.path());
     Desktop desktop{dir.path()};
 
-    void tabTo(const QString& name) {
-        for (int i = 0; i < 80 && desktop.focusWidgetName() != name; ++i)
-            desktop.key(Qt::Key_Tab);
-        ASSERT_EQ(desktop.focusWidgetName(), name);
-    }
-    void retype(const QString& text) {
-        desktop.key(Qt::Key_A, Qt::ControlModifier);
-        desktop.type(text);
-    }
     QString text(const QString& name) {
         return desktop.gui([name] {
             QWidget* w = QApplication::activeWindow()->findChild<QWidget*>(name);
@@ -52,19 +44,7 @@ class DispatchDesktop : public ::testing::Test {
     }
     // A value of the first company's database, read beside the program.
     QVariant stored(const QString& sql, const QVariantList& values = {}) {
-        QVariant value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dispatch-desktop");
-            db.setDatabaseName(demo.companies.at(0).databasePath);
-            db.open();
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            if (q.exec() && q.next()) value = q.value(0);
-        }
-        QSqlDatabase::removeDatabase("dispatch-desktop");
-        return value;
+        return test::storedValue(demo.companies.at(0).databasePath, sql, values);
     }
 };
 
@@ -83,14 +63,14 @@ TEST_F(DispatchDesktop, SaleInvoicePackingListAndReport) {
         desktop.menu("TFVenda");
         ASSERT_TRUE(desktop.waitForWindow("FVenda"));
         EXPECT_EQ(desktop.focusWidgetName(), "NroSaida");
-        retype("95001");
-        tabTo("CIC_PRODUTOR");
-        retype(buyer);
+        desktop.retype("95001");
+        desktop.tabTo("CIC_PRODUTOR");
+        desktop.retype(buyer);
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(text("Nom_produtor"), buyerName);
-        tabTo("QTD_M3");
+        desktop.tabTo("QTD_M3");
         for (const char* value : {"30", "150", "5"}) {
-            retype(value);
+            desktop.retype(value);
             desktop.key(Qt::Key_Tab);
         }
         EXPECT_EQ(text("Vlr_carga"), "4650,00");
@@ -102,14 +82,14 @@ TEST_F(DispatchDesktop, SaleInvoicePackingListAndReport) {
         desktop.expectBox("Confirma Emissão da Nota Fiscal?", "Sim");
         desktop.key(Qt::Key_Return);
         ASSERT_TRUE(desktop.waitForWindow("PrintDestinationDialog"));
-        retype(printed);
+        desktop.retype(printed);
         desktop.key(Qt::Key_Return);
         ASSERT_TRUE(desktop.waitForWindow("FVenda"));
 
         desktop.click("Romaneio");
         ASSERT_TRUE(desktop.waitForWindow("FRomaneio"));
         EXPECT_EQ(text("Vlr_frete").isEmpty(), false);
-        retype("501");
+        desktop.retype("501");
         desktop.key(Qt::Key_S, Qt::AltModifier);
         ASSERT_TRUE(desktop.waitForWindow("FVenda"));
         desktop.key(Qt::Key_S, Qt::AltModifier);
@@ -173,15 +153,15 @@ TEST_F(DispatchDesktop, TaxpayerMessagesBelongToTheSaleWindow) {
         desktop.enterCompany(0);
         desktop.menu("TFVenda");
         ASSERT_TRUE(desktop.waitForWindow("FVenda"));
-        tabTo("CIC_PRODUTOR");
+        desktop.tabTo("CIC_PRODUTOR");
         const QString buyer = text("CIC_PRODUTOR");
-        retype("123");
+        desktop.retype("123");
         desktop.expectBox("CPF/CNPF não corresponde ao tipo de pessoa informado");
         desktop.expectBox("CNPJ/CIC Inválido informe novamente para continuar");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWindowName(), "FVenda");
-        tabTo("CIC_PRODUTOR");
-        retype(buyer);
+        desktop.tabTo("CIC_PRODUTOR");
+        desktop.retype(buyer);
         desktop.key(Qt::Key_Tab);
         desktop.expectBox("Saida não foi gravada. Abandona?", "Sim");
         desktop.closeBox("FVenda");

@@ -6,6 +6,7 @@
 #include "invoicing/emitterhandoff.h"
 #include "invoicing/simulatorinstall.h"
 #include "support/desktop.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,28 +32,7 @@ class DocumentsDesktop : public ::testing::Test {
 
     // A statement on the first company's database, beside the program.
     QVariant query(const QString& sql, const QVariantList& values = {}) {
-        QVariant value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "documents-desktop");
-            db.setDatabaseName(demo.companies.at(0).databasePath);
-            db.open();
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            if (q.exec() && q.next()) value = q.value(0);
-        }
-        QSqlDatabase::removeDatabase("documents-desktop");
-        return value;
-    }
-    void tabTo(const QString& name) {
-        for (int i = 0; i < 60 && desktop.focusWidgetName() != name; ++i)
-            desktop.key(Qt::Key_Tab);
-        ASSERT_EQ(desktop.focusWidgetName(), name);
-    }
-    void retype(const QString& text) {
-        desktop.key(Qt::Key_A, Qt::ControlModifier);
-        desktop.type(text);
+        return test::storedValue(demo.companies.at(0).databasePath, sql, values);
     }
     QString text(const QString& name) {
         return desktop.gui([name] {
@@ -71,7 +51,7 @@ class DocumentsDesktop : public ::testing::Test {
         desktop.enterCompany(0);
         desktop.menu("TFcompra");
         ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
-        retype(QString::number(ticket)); // the button takes the ticket typed
+        desktop.retype(QString::number(ticket)); // the button takes the ticket typed
         desktop.click(button);
         ASSERT_TRUE(desktop.waitForWindow(window));
         const QSize size = windowSize();
@@ -90,19 +70,19 @@ class DocumentsDesktop : public ::testing::Test {
 TEST_F(DocumentsDesktop, FreightPaymentTypedAndSavedWithEscape) {
     desktop.run([&] {
         openDocument("NPS", "TFNPS");
-        tabTo("Vlr_unit");
-        retype("0");
+        desktop.tabTo("Vlr_unit");
+        desktop.retype("0");
         desktop.key(Qt::Key_Tab); // into "Descrição"
         desktop.key(Qt::Key_Tab); // into "Vr. Total": 0
         desktop.expectBox("Valor RPA invalido");
         desktop.key(Qt::Key_Tab);
         desktop.settle();
         EXPECT_EQ(desktop.focusWindowName(), "TFNPS");
-        tabTo("Vlr_unit");
-        retype("80");
-        tabTo("Vlr_rpa");
+        desktop.tabTo("Vlr_unit");
+        desktop.retype("80");
+        desktop.tabTo("Vlr_rpa");
         desktop.key(Qt::Key_Tab);
-        tabTo("Vlr_liq");
+        desktop.tabTo("Vlr_liq");
         desktop.key(Qt::Key_Escape);
         leaveProgram();
     });
@@ -123,12 +103,12 @@ TEST_F(DocumentsDesktop, FreightPaymentTypedAndSavedWithEscape) {
 TEST_F(DocumentsDesktop, ReceiptPreviewedThenSaved) {
     desktop.run([&] {
         openDocument("RECIBOS", "TFrecibo");
-        tabTo("Vlr_bruto");
-        retype("1000");
-        tabTo("Vlr_outros1");
-        retype("100");
-        tabTo("Vrl_outros2");
-        retype("50");
+        desktop.tabTo("Vlr_bruto");
+        desktop.retype("1000");
+        desktop.tabTo("Vlr_outros1");
+        desktop.retype("100");
+        desktop.tabTo("Vrl_outros2");
+        desktop.retype("50");
         desktop.key(Qt::Key_Tab); // "Vr. Líquido" computes the net
         EXPECT_EQ(text("Vlr_Liq"), "850,00");
         desktop.click("ImpRecibo");
@@ -153,8 +133,8 @@ TEST_F(DocumentsDesktop, ComplementAddedThenCancelledWithItsQuestion) {
         openDocument("NFC", "TFNFC");
         desktop.click("IncluirNFC");
         EXPECT_EQ(desktop.focusWidgetName(), "Nro_nfe");
-        tabTo("Vlr_m3");
-        retype("1000");
+        desktop.tabTo("Vlr_m3");
+        desktop.retype("1000");
         desktop.key(Qt::Key_Tab);
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(text("Vlr_total").isEmpty(), false);
@@ -203,8 +183,8 @@ TEST_F(DocumentsDesktop, ComplementByValueEmittedThroughTheEmitter) {
         openDocument("NFC", "TFNFC");
         desktop.click("IncluirNFC");
         number = text("Nro_nfe").toInt();
-        tabTo("Vlr_m3");
-        retype("1000");
+        desktop.tabTo("Vlr_m3");
+        desktop.retype("1000");
         desktop.key(Qt::Key_Tab);
         desktop.key(Qt::Key_Tab);
         desktop.expectBox(invoicing::kEmitted);

@@ -5,6 +5,7 @@
 #include "platform/printchooser.h"
 #include "support/desktop.h"
 #include "support/printserver.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,28 +72,7 @@ class PrintJobsDesktop : public ::testing::TestWithParam<std::tuple<Job, Road>> 
     Desktop& d() { return *desktop; }
     // The first value of a statement on a company's database, beside the program.
     QVariant query(int company, const QString& sql, const QVariantList& values = {}) {
-        QVariant value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "print-jobs-desktop");
-            db.setDatabaseName(demo.companies.at(company).databasePath);
-            db.open();
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            if (q.exec() && q.next()) value = q.value(0);
-        }
-        QSqlDatabase::removeDatabase("print-jobs-desktop");
-        return value;
-    }
-    void tabTo(const QString& name) {
-        for (int i = 0; i < 80 && d().focusWidgetName() != name; ++i)
-            d().key(Qt::Key_Tab);
-        ASSERT_EQ(d().focusWidgetName(), name);
-    }
-    void retype(const QString& text) {
-        d().key(Qt::Key_A, Qt::ControlModifier);
-        d().type(text);
+        return test::storedValue(demo.companies.at(company).databasePath, sql, values);
     }
     QString chooserText() {
         return d().gui([] {
@@ -200,13 +180,13 @@ void newSale(PrintJobsDesktop& f) {
         f.query(0, "SELECT CIC_PRODUTOR FROM ent_carvao WHERE Fato = 'SC' ORDER BY NRO_ENTRADA").toString();
     d.menu("TFVenda");
     ASSERT_TRUE(d.waitForWindow("FVenda"));
-    f.retype("95001");
-    f.tabTo("CIC_PRODUTOR");
-    f.retype(buyer);
+    d.retype("95001");
+    d.tabTo("CIC_PRODUTOR");
+    d.retype(buyer);
     d.key(Qt::Key_Tab);
-    f.tabTo("QTD_M3");
+    d.tabTo("QTD_M3");
     for (const char* value : {"30", "150", "5"}) {
-        f.retype(value);
+        d.retype(value);
         d.key(Qt::Key_Tab);
     }
 }
@@ -216,7 +196,7 @@ void openDocument(PrintJobsDesktop& f, const QString& button, const QString& win
     Desktop& d = f.d();
     d.menu("TFcompra");
     ASSERT_TRUE(d.waitForWindow("Fcompra"));
-    f.retype(QString::number(f.ticket));
+    d.retype(QString::number(f.ticket));
     d.click(button);
     ASSERT_TRUE(d.waitForWindow(window));
 }
@@ -258,7 +238,7 @@ const Job kJobs[] = {
          newSale(f);
          d.click("Romaneio");
          ASSERT_TRUE(d.waitForWindow("FRomaneio"));
-         f.retype("501");
+         d.retype("501");
          d.expectBox("Confirma Emissão do Romaneio?", "Sim");
          f.print([&] { d.click("EmitirRomaneio"); });
          ASSERT_TRUE(d.waitForWindow("FRomaneio"));
@@ -285,8 +265,8 @@ const Job kJobs[] = {
      [](PrintJobsDesktop& f) {
          Desktop& d = f.d();
          openDocument(f, "NPS", "TFNPS");
-         f.tabTo("Vlr_unit");
-         f.retype("80");
+         d.tabTo("Vlr_unit");
+         d.retype("80");
          d.key(Qt::Key_Tab);
          f.print([&] { d.click("EmitirNPS"); });
          ASSERT_TRUE(d.waitForWindow("TFNPS"));
@@ -307,8 +287,8 @@ const Job kJobs[] = {
          Desktop& d = f.d();
          openDocument(f, "NFC", "TFNFC");
          d.click("IncluirNFC");
-         f.tabTo("Vlr_m3");
-         f.retype("1000");
+         d.tabTo("Vlr_m3");
+         d.retype("1000");
          d.key(Qt::Key_Tab);
          d.key(Qt::Key_Tab);
          f.print([&] { d.key(Qt::Key_E, Qt::AltModifier); });
@@ -337,12 +317,12 @@ const Job kJobs[] = {
      [](PrintJobsDesktop& f) {
          Desktop& d = f.d();
          openDocument(f, "NFE", "TFNFiscal");
-         f.retype("0");
+         d.retype("0");
          d.key(Qt::Key_Tab);
-         f.tabTo("Nro_guia");
-         f.retype(QString::number(f.guide));
+         d.tabTo("Nro_guia");
+         d.retype(QString::number(f.guide));
          d.key(Qt::Key_Tab);
-         f.retype("77");
+         d.retype("77");
          d.key(Qt::Key_Tab);
          f.print([&] { d.key(Qt::Key_E, Qt::AltModifier); });
          ASSERT_TRUE(d.waitForWindow("Fcompra"));
@@ -357,10 +337,10 @@ const Job kJobs[] = {
      [](PrintJobsDesktop& f) {
          Desktop& d = f.d();
          openDocument(f, "RECIBOS", "TFrecibo");
-         f.tabTo("Vlr_bruto");
-         f.retype("1000");
-         f.tabTo("Vlr_outros1");
-         f.retype("100");
+         d.tabTo("Vlr_bruto");
+         d.retype("1000");
+         d.tabTo("Vlr_outros1");
+         d.retype("100");
          d.key(Qt::Key_Tab);
          f.print([&] { d.click("ImpRecibo"); });
          ASSERT_TRUE(d.waitForWindow("TFrecibo"));

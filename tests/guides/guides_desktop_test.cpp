@@ -23,10 +23,6 @@ class GuidesDesktop : public ::testing::Test {
     data::DemoSummary demo = data::writeDemoInstallation(dir.path());
     Desktop desktop{dir.path()};
 
-    void retype(const QString& text) {
-        desktop.key(Qt::Key_A, Qt::ControlModifier);
-        desktop.type(text);
-    }
     QString text(const QString& name) {
         return desktop.gui([name] {
             QWidget* w = QApplication::activeWindow()->findChild<QWidget*>(name);
@@ -91,7 +87,7 @@ TEST_F(GuidesDesktop, ALotOfSaoPauloWithItsFirstGuide) {
         desktop.expectBox("Data da devolução em branco");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWidgetName(), "Vencto");
-        retype("31032027");
+        desktop.retype("31032027");
         desktop.key(Qt::Key_Return); // the window's confirming button
         EXPECT_EQ(text("StatusLine"), "Incluindo Guia : 990001");
         EXPECT_EQ(text("Lote"), "4");
@@ -115,7 +111,7 @@ TEST_F(GuidesDesktop, ARunHandedToADriver) {
         desktop.expectBox("Numero inicial maior que numero final");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWidgetName(), "NumeroInicial");
-        retype("700580");
+        desktop.retype("700580");
         desktop.key(Qt::Key_Tab);
         desktop.key(Qt::Key_Tab);
         desktop.type("15122026");
@@ -144,7 +140,7 @@ TEST_F(GuidesDesktop, AGuideLookedUpAndTheNavigatorMarkingTheUsed) {
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWidgetName(), "Estado");
         desktop.key(Qt::Key_Tab);
-        retype("700001");
+        desktop.retype("700001");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(text("Nro_GCA_GC"), "700001");
         EXPECT_FALSE(text("NOM_MOTORISTA").trimmed().isEmpty());

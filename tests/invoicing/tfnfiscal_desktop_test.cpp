@@ -66,18 +66,9 @@ class InvoiceDesktop : public ::testing::Test {
         desktop.enterCompany(0);
         desktop.menu("TFcompra");
         ASSERT_TRUE(desktop.waitForWindow("Fcompra"));
-        retype(QString::number(ticket));
+        desktop.retype(QString::number(ticket));
         desktop.click("NFE");
         ASSERT_TRUE(desktop.waitForWindow("TFNFiscal"));
-    }
-    void tabTo(const QString& name) {
-        for (int i = 0; i < 40 && desktop.focusWidgetName() != name; ++i)
-            desktop.key(Qt::Key_Tab);
-        ASSERT_EQ(desktop.focusWidgetName(), name);
-    }
-    void retype(const QString& text) {
-        desktop.key(Qt::Key_A, Qt::ControlModifier);
-        desktop.type(text);
     }
     QString text(const QString& name) {
         return desktop.gui([name] {
@@ -97,14 +88,14 @@ TEST_F(InvoiceDesktop, AnEntryInvoiceIsIssuedThroughTheEmitterSimulator) {
             QWidget* w = QApplication::activeWindow();
             return w->frameGeometry().width() <= 1024 && w->frameGeometry().height() <= 768;
         }));
-        retype("0");
+        desktop.retype("0");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWidgetName(), "Nro_nfe");
         numberShown = text("Nro_nfe");
-        tabTo("Nro_guia");
-        retype(QString::number(guide));
+        desktop.tabTo("Nro_guia");
+        desktop.retype(QString::number(guide));
         desktop.key(Qt::Key_Tab);
-        retype("77");
+        desktop.retype("77");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWidgetName(), "Obs1");
         desktop.expectBox("NFe emitida com sucesso!");
@@ -135,12 +126,12 @@ TEST_F(InvoiceDesktop, AMissingEmitterSaysTheNfeWasNotIssuedAndRecordsNothing) {
     const QString told = "NFe não emitida: o emissor da NFe não foi encontrado em " + emitter + ".";
     desktop.run([&] {
         ASSERT_NO_FATAL_FAILURE(openTheInvoiceWindow());
-        retype("0");
+        desktop.retype("0");
         desktop.key(Qt::Key_Tab);
-        tabTo("Nro_guia");
-        retype(QString::number(guide));
+        desktop.tabTo("Nro_guia");
+        desktop.retype(QString::number(guide));
         desktop.key(Qt::Key_Tab);
-        retype("77");
+        desktop.retype("77");
         desktop.key(Qt::Key_Tab);
         desktop.expectBox(told);
         desktop.key(Qt::Key_E, Qt::AltModifier);

@@ -23,11 +23,6 @@ QLineEdit* edit(const QString& name) {
 }
 
 // Selects what the field holds and types over it.
-void retype(Desktop& desktop, const QString& text) {
-    desktop.key(Qt::Key_A, Qt::ControlModifier);
-    desktop.type(text);
-}
-
 TEST(NfeDesktop, BatchOfOneInvoiceAndSelectionsThatFindNothing) {
     // The demo installation as brasalis-cli demo writes it, with its back office.
     QTemporaryDir install;
@@ -61,7 +56,7 @@ TEST(NfeDesktop, BatchOfOneInvoiceAndSelectionsThatFindNothing) {
         desktop.key(Qt::Key_Tab);
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWidgetName(), "edNumeroIni");
-        retype(desktop, "3005");
+        desktop.retype("3005");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.gui([] { return edit("edNumeroFim")->text(); }), "3005");
         desktop.expectBox(
@@ -73,7 +68,7 @@ TEST(NfeDesktop, BatchOfOneInvoiceAndSelectionsThatFindNothing) {
         {
             data::OutputFileSet other(entrada);
             desktop.gui([] { edit("edNumeroIni")->setFocus(); });
-            retype(desktop, "3005");
+            desktop.retype("3005");
             desktop.key(Qt::Key_Tab);
             desktop.expectBox(QString("Outra gravação de arquivos em %1 está em andamento nesta instalação; "
                                       "tente de novo quando ela terminar.")
@@ -93,7 +88,7 @@ TEST(NfeDesktop, BatchOfOneInvoiceAndSelectionsThatFindNothing) {
 
         // An invoice number that does not exist.
         desktop.gui([] { edit("edNumeroIni")->setFocus(); });
-        retype(desktop, "999999");
+        desktop.retype("999999");
         desktop.key(Qt::Key_Tab);
         desktop.expectBox("Nenuma nota foi encontrada com os critérios informados!");
         desktop.key(Qt::Key_Return);

@@ -23,17 +23,6 @@ class EntryDesktop : public ::testing::Test {
     data::DemoSummary demo = data::writeDemoInstallation(dir.path());
     Desktop desktop{dir.path()};
 
-    // Tab (or Shift+Tab) until the field has the cursor, as the clerk does.
-    void tabTo(const QString& name, bool back = false) {
-        for (int i = 0; i < 80 && desktop.focusWidgetName() != name; ++i)
-            desktop.key(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
-        ASSERT_EQ(desktop.focusWidgetName(), name);
-    }
-    // Replaces what the field holds.
-    void retype(const QString& text) {
-        desktop.key(Qt::Key_A, Qt::ControlModifier);
-        desktop.type(text);
-    }
     // Alt+S presses "&Sair" after the button's short animation: wait for the question it asks.
     void closeWithQuestion(const QString& answer) {
         const int before = desktop.boxTexts().size();
@@ -80,29 +69,29 @@ TEST_F(EntryDesktop, WorkedExampleAndZeroVolumeFromTheKeyboard) {
         openEntryWindow();
         EXPECT_EQ(desktop.focusWidgetName(), "Ticket");
         desktop.type("90001"); // over the number shown
-        tabTo("QTD_KG_BRUTO");
+        desktop.tabTo("QTD_KG_BRUTO");
         for (const char* value : {"32450,4", "12299,5", "150"}) {
-            retype(value);
+            desktop.retype(value);
             desktop.key(Qt::Key_Tab);
         }
         EXPECT_EQ(text("QTD_KG_CARGA"), "20000");
         desktop.key(Qt::Key_Tab);
         for (const char* value : {"60,5", "45", "2,5"}) {
-            retype(value);
+            desktop.retype(value);
             desktop.key(Qt::Key_Tab);
         }
         EXPECT_EQ(text("Vlr_carga"), "2873,75");
         desktop.key(Qt::Key_Tab);
-        retype("12,4");
+        desktop.retype("12,4");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(desktop.focusWidgetName(), "Qtd_kg_m3");
         const QString density = text("Qtd_kg_m3");
         EXPECT_FALSE(density.isEmpty());
 
-        tabTo("QTD_M3", true);
-        retype("0");
+        desktop.tabTo("QTD_M3", true);
+        desktop.retype("0");
         desktop.expectBox(receiving::kZeroVolumeMessage);
-        tabTo("Qtd_kg_m3");
+        desktop.tabTo("Qtd_kg_m3");
         desktop.settle();
         EXPECT_EQ(desktop.focusWindowName(), "Fcompra");
         EXPECT_EQ(desktop.focusWidgetName(), "Qtd_kg_m3");
@@ -133,8 +122,8 @@ TEST_F(EntryDesktop, ReopenedEntryAndTheNavigatorKeys) {
         const int before = text("Ticket").toInt();
         EXPECT_LT(before, last);
 
-        tabTo("Ticket", true);
-        retype(QString::number(last));
+        desktop.tabTo("Ticket", true);
+        desktop.retype(QString::number(last));
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(text("Ticket"), QString::number(last));
         EXPECT_EQ(text("Nom_munic_produtor"), stored(last, "Nom_munic_produtor").toString());
@@ -159,8 +148,8 @@ TEST_F(EntryDesktop, AnOverlongWeightIsRefusedAsTyped) {
     desktop.run([&] {
         openEntryWindow();
         desktop.type("90003");
-        tabTo("QTD_KG_BRUTO");
-        retype("12345678901234567890");
+        desktop.tabTo("QTD_KG_BRUTO");
+        desktop.retype("12345678901234567890");
         EXPECT_EQ(text("QTD_KG_BRUTO"), "123456789012345");
         desktop.key(Qt::Key_Tab);
         EXPECT_EQ(text("QTD_KG_BRUTO"), "123456789012345");

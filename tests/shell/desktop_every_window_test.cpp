@@ -6,6 +6,7 @@
 #include "shell/mainmenu.h"
 #include "shell/windowregistry.h"
 #include "support/desktop.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -83,17 +84,8 @@ TEST(DesktopEveryWindow, EscapeClosesAWindowLeftAsItOpened) {
 
 // The demo's last entry with its invoice, whose producer is complete.
 QString lastEntryTicket(const QString& databasePath) {
-    QString ticket;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "every-window");
-        db.setDatabaseName(databasePath);
-        if (db.open()) {
-            QSqlQuery q = data::exec(db, "SELECT MAX(NRO_ENTRADA) FROM ent_carvao WHERE Fato = 'EF'");
-            if (q.next()) ticket = q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase("every-window");
-    return ticket;
+    return test::storedValue(databasePath, "SELECT MAX(NRO_ENTRADA) FROM ent_carvao WHERE Fato = 'EF'")
+        .toString();
 }
 
 // Windows reached from another window: Escape brings the clerk back to the one that opened them.

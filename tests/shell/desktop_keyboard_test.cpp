@@ -8,6 +8,7 @@
 #include "shell/mainmenu.h"
 #include "shell/windowregistry.h"
 #include "support/desktop.h"
+#include "support/testdb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -149,28 +150,7 @@ class KeyboardDesktop : public ::testing::Test {
     data::DemoSummary demo = data::writeDemoInstallation(dir.path());
     Desktop desktop{dir.path()};
 
-    QVariant stored(const QString& sql) {
-        QVariant value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "keyboard-desktop");
-            db.setDatabaseName(demo.companies.at(0).databasePath);
-            if (db.open()) {
-                QSqlQuery q = data::exec(db, sql);
-                if (q.next()) value = q.value(0);
-            }
-        }
-        QSqlDatabase::removeDatabase("keyboard-desktop");
-        return value;
-    }
-    void tabTo(const QString& name) {
-        for (int i = 0; i < 60 && desktop.focusWidgetName() != name; ++i)
-            desktop.key(Qt::Key_Tab);
-        ASSERT_EQ(desktop.focusWidgetName(), name);
-    }
-    void retype(const QString& text) {
-        desktop.key(Qt::Key_A, Qt::ControlModifier);
-        desktop.type(text);
-    }
+    QVariant stored(const QString& sql) { return test::storedValue(demo.companies.at(0).databasePath, sql); }
     QString text(const QString& name) {
         return desktop.gui([name] { return lineText(name); });
     }
@@ -194,10 +174,10 @@ TEST_F(KeyboardDesktop, AListChoiceTypedByItsLetterActsAsAClick) {
         desktop.enterCompany(0);
         desktop.menu(QStringLiteral("TFcompra"));
         ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("Fcompra")));
-        retype(QString::number(ticket));
+        desktop.retype(QString::number(ticket));
         desktop.click(QStringLiteral("RECIBOS"));
         ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFrecibo")));
-        ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("TipoRecibo")));
+        ASSERT_NO_FATAL_FAILURE(desktop.tabTo(QStringLiteral("TipoRecibo")));
         for (const auto& c : cases) {
             SCOPED_TRACE(c.letter);
             desktop.type(QLatin1String(c.letter));
@@ -225,10 +205,10 @@ TEST_F(KeyboardDesktop, EnterOnAPickersRowPicksItAndCloses) {
         desktop.enterCompany(0);
         desktop.menu(QStringLiteral("TFVenda"));
         ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("FVenda")));
-        retype(QStringLiteral("95001"));
+        desktop.retype(QStringLiteral("95001"));
 
         // "Pesquisa Naturezas" (F1 in "Natureza"): Down into the list, Down to its second row, Enter.
-        ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("Natureza")));
+        ASSERT_NO_FATAL_FAILURE(desktop.tabTo(QStringLiteral("Natureza")));
         desktop.key(Qt::Key_F1);
         ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFNaturezaPesq")));
         desktop.key(Qt::Key_Down);
@@ -245,7 +225,7 @@ TEST_F(KeyboardDesktop, EnterOnAPickersRowPicksItAndCloses) {
         // "Empreiteiros": Down in the list of contractors, Enter.
         desktop.click(QStringLiteral("SelecionaEmpreiteiro"));
         ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFEmpreiteiro")));
-        ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("DBGrid1")));
+        ASSERT_NO_FATAL_FAILURE(desktop.tabTo(QStringLiteral("DBGrid1")));
         desktop.key(Qt::Key_Down);
         const QString contractor = desktop.gui([] {
             auto* grid = QApplication::activeWindow()->findChild<forms::DbGrid*>("DBGrid1");
@@ -305,8 +285,8 @@ TEST_F(KeyboardDesktop, AFilledMaskedBoxEnteredByTabIsTypedOver) {
     } cases[] = {
         {"entry date by Tab", "TFcompra", "DAT_ENTRADA",
          [&] {
-             retype(QString::number(ticket));
-             tabTo(QStringLiteral("DAT_ENTRADA"));
+             desktop.retype(QString::number(ticket));
+             desktop.tabTo(QStringLiteral("DAT_ENTRADA"));
          },
          QStringLiteral("03/10/2026")},
         {"period end by Tab", "TFResumo", "DataFim", [&] { desktop.key(Qt::Key_Tab); },

@@ -7,13 +7,13 @@
 #include "consultation/windows/registration.h"
 #include "data/demo.h"
 #include "dispatch/dispatchrules.h"
-#include "environment/windows/registration.h"
-#include "invoicing/registration.h"
-#include "nfe/registration.h"
+#include "dispatch/registration.h"
 #include "documents/registration.h"
+#include "environment/windows/registration.h"
 #include "guides/guiderules.h"
 #include "guides/registration.h"
-#include "dispatch/registration.h"
+#include "invoicing/registration.h"
+#include "nfe/registration.h"
 #include "receiving/receivingrules.h"
 #include "receiving/registration.h"
 #include "reference/referencerules.h"
@@ -25,13 +25,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QApplication>
-#include <QFileDialog>
 #include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -332,7 +332,8 @@ struct Desktop::State {
     static void browseThenType(QWidget* dialog, const QString& folder, const QString& path) {
         auto* model = dialog->findChild<QFileSystemModel*>();
         if (!model) {
-            ADD_FAILURE() << "the file dialog \"" << dialog->windowTitle().toStdString() << "\" lists no folder";
+            ADD_FAILURE() << "the file dialog \"" << dialog->windowTitle().toStdString()
+                          << "\" lists no folder";
             click(dialog, Qt::Key_Escape);
             return;
         }
@@ -346,7 +347,10 @@ struct Desktop::State {
                                        QObject::disconnect(*listed);
                                        deadline->stop();
                                        QMetaObject::invokeMethod(
-                                           qApp, [guard, path] { if (guard) typePath(guard, path); },
+                                           qApp,
+                                           [guard, path] {
+                                               if (guard) typePath(guard, path);
+                                           },
                                            Qt::QueuedConnection);
                                    });
         QObject::connect(deadline, &QTimer::timeout, dialog, [guard, folder, listed] {
@@ -474,9 +478,8 @@ void Desktop::run(const std::function<void()>& script) {
     qApp->installEventFilter(&watch);
     const QMetaObject::Connection focus = QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
                                                            [this](QWindow* w) { d->focusChanged(w); });
-    const QMetaObject::Connection idle =
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         [this] { d->idle(); });
+    const QMetaObject::Connection idle = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] { d->idle(); });
 
     auto program = std::make_unique<shell::DesktopProgram>(shell::DesktopOptions{m_installDir, &clock});
     d->focusChanged(program->selectionWindow().windowHandle());
@@ -570,7 +573,8 @@ void Desktop::callOnGui(const std::function<void()>& f) {
         },
         Qt::QueuedConnection);
     std::unique_lock lock(call->mutex);
-    if (call->done.wait_for(lock, std::chrono::milliseconds(scaledMs(kTimeoutMs)), [&] { return call->finished; }))
+    if (call->done.wait_for(lock, std::chrono::milliseconds(scaledMs(kTimeoutMs)),
+                            [&] { return call->finished; }))
         return;
     call->abandoned = true;
     const bool started = call->started;
@@ -598,9 +602,9 @@ void Desktop::settle() {
     const QString state = gui([this] {
         QWidget* box = d->visibleBox();
         return box ? QStringLiteral("a box is up: ") + box->windowTitle()
-                   : QStringLiteral("focus window: ") +
-                         (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName()
-                                                         : QStringLiteral("none"));
+                   : QStringLiteral("focus window: ") + (QGuiApplication::focusWindow()
+                                                             ? QGuiApplication::focusWindow()->objectName()
+                                                             : QStringLiteral("none"));
     });
     abort(QStringLiteral("the program did not become idle (%1)").arg(state));
 }
@@ -648,6 +652,17 @@ void Desktop::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         held &= ~it->first;
     }
     settle();
+}
+
+void Desktop::retype(const QString& text) {
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(text);
+}
+
+void Desktop::tabTo(const QString& objectName, bool back) {
+    for (int i = 0; i < 80 && focusWidgetName() != objectName; ++i)
+        key(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    ASSERT_EQ(focusWidgetName(), objectName);
 }
 
 void Desktop::type(const QString& text) {
@@ -797,7 +812,8 @@ bool Desktop::waitFor(const std::function<bool()>& condition, int timeoutMs) {
         // Looked at again once the program has handled what it had to do.
         std::unique_lock lock(d->mutex);
         const qulonglong seen = d->idleCount;
-        d->idleChanged.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(kHeartbeatMs)),
+        d->idleChanged.wait_until(lock,
+                                  std::min(deadline, Clock::now() + std::chrono::milliseconds(kHeartbeatMs)),
                                   [&] { return d->idleCount != seen; });
     }
     return true;
@@ -816,7 +832,8 @@ bool Desktop::waitForWindow(const QString& objectName, int timeoutMs) {
 
 bool Desktop::waitForExit(int timeoutMs) {
     std::unique_lock lock(d->mutex);
-    if (!d->idleChanged.wait_for(lock, std::chrono::milliseconds(scaledMs(timeoutMs)), [this] { return d->ended.load(); }))
+    if (!d->idleChanged.wait_for(lock, std::chrono::milliseconds(scaledMs(timeoutMs)),
+                                 [this] { return d->ended.load(); }))
         return false;
     return d->exitCode.has_value();
 }

@@ -98,6 +98,11 @@ class Desktop {
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Each character as a key of its own.
     void type(const QString& text);
+    // Replaces what the focused field holds (Ctrl+A, then the text).
+    void retype(const QString& text);
+    // Tab (Shift+Tab when back) until the widget of that object name has the focus; fails the test
+    // when it never does.
+    void tabTo(const QString& objectName, bool back = false);
     // A left click in the middle of the visible widget of that object name (a tool button may be
     // named by its action), in whichever window holds it: a window blocked by a modal one gets nothing.
     void click(const QString& objectName);

@@ -62,7 +62,8 @@ TestDatabase::TestDatabase(const std::string& backend, Setup setup) {
     }
     m_connections << connection;
     if (setup != Setup::Empty)
-        data::initDatabase(m_db, data::companySchema(), {.loadStatesAndMunicipalities = setup == Setup::Full});
+        data::initDatabase(m_db, data::companySchema(),
+                           {.loadStatesAndMunicipalities = setup == Setup::Full});
 }
 
 TestDatabase::~TestDatabase() {
@@ -96,6 +97,18 @@ QSqlDatabase TestDatabase::openConnection(const data::ConnectionLimits& limits) 
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery q = data::exec(db, sql, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant storedValue(const QString& databasePath, const QString& sql, const QVariantList& values) {
+    const QString name = QStringLiteral("stored-value");
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(databasePath);
+        if (db.open()) value = scalar(db, sql, values);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
 }
 
 } // namespace brasalis::test

@@ -3,8 +3,8 @@
 //   class FooTest : public ::testing::TestWithParam<std::string> {};
 //   TEST_P(FooTest, Bar) { TestDatabase t(GetParam()); exec(t.db(), "..."); }
 //   BRASALIS_INSTANTIATE_BACKENDS(FooTest);  // INSTANTIATE_TEST_SUITE_P over availableBackends()
-#include "support/printers.h"
 #include "data/database.h"
+#include "support/printers.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -69,5 +69,7 @@ class TestDatabase {
 
 // The first column of the first row (an invalid QVariant when there is no row).
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// The same on a SQLite file, read beside the program that has it open, on a connection of its own.
+QVariant storedValue(const QString& databasePath, const QString& sql, const QVariantList& values = {});
 
 } // namespace brasalis::test
