@@ -24,18 +24,8 @@ TEST(DesktopEveryWindow, OpensFromTheMenuTakesTheFocusAndClosesBackToTheMainWind
     QStringList opened;
     desktop.run([&] {
         desktop.enterCompany(0);
-        for (const shell::MenuEntry& entry : shell::mainMenuEntries()) {
-            if (entry.action != shell::MenuAction::OpenWindow) continue;
-            if (!shell::WindowRegistry::factory(entry.className)) continue;
-            SCOPED_TRACE(entry.className.toStdString());
-            desktop.menu(entry.className);
-            ASSERT_TRUE(desktop.waitFor([&] { return desktop.focusWindowName() != QLatin1String("TFMain"); }))
-                << "the window did not take the focus";
-            const QString window = desktop.focusWindowName();
-            opened << entry.className;
-            desktop.closeBox(window);
-            ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFMain"))) << window.toStdString();
-        }
+        opened = desktop.openEveryMenuWindow(
+            [&](const QString&, const QString& window) { desktop.closeBox(window); });
         desktop.menu(QStringLiteral("Sair"));
         EXPECT_TRUE(desktop.waitForExit());
     });
@@ -44,35 +34,13 @@ TEST(DesktopEveryWindow, OpensFromTheMenuTakesTheFocusAndClosesBackToTheMainWind
         EXPECT_TRUE(opened.contains(QLatin1String(window))) << window;
 }
 
-// Opens every window of the menu in turn, calling leave in each until the main window has the focus.
-QStringList openEveryWindow(Desktop& desktop, const std::function<void(const QString& window)>& leave) {
-    QStringList opened;
-    for (const shell::MenuEntry& entry : shell::mainMenuEntries()) {
-        if (entry.action != shell::MenuAction::OpenWindow) continue;
-        if (!shell::WindowRegistry::factory(entry.className)) continue;
-        SCOPED_TRACE(entry.className.toStdString());
-        desktop.menu(entry.className);
-        if (!desktop.waitFor([&] { return desktop.focusWindowName() != QLatin1String("TFMain"); })) {
-            ADD_FAILURE() << "the window did not take the focus";
-            break;
-        }
-        const QString window = desktop.focusWindowName();
-        opened << entry.className;
-        leave(window);
-        if (!desktop.waitForWindow(QStringLiteral("TFMain"))) {
-            ADD_FAILURE() << window.toStdString() << " stayed open";
-            break;
-        }
-    }
-    return opened;
-}
-
 TEST(DesktopEveryWindow, EscapeClosesAWindowLeftAsItOpened) {
     Desktop desktop;
     QStringList opened;
     desktop.run([&] {
         desktop.enterCompany(0);
-        opened = openEveryWindow(desktop, [&](const QString&) { desktop.key(Qt::Key_Escape); });
+        opened =
+            desktop.openEveryMenuWindow([&](const QString&, const QString&) { desktop.key(Qt::Key_Escape); });
         desktop.menu(QStringLiteral("Sair"));
         EXPECT_TRUE(desktop.waitForExit());
     });

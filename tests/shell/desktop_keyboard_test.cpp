@@ -38,13 +38,7 @@ TEST(DesktopKeyboard, EnterThroughEveryReportSelectionPrintsFromTheLastField) {
     QStringList checked;
     desktop.run([&] {
         desktop.enterCompany(0);
-        for (const shell::MenuEntry& entry : shell::mainMenuEntries()) {
-            if (entry.action != shell::MenuAction::OpenWindow) continue;
-            if (!shell::WindowRegistry::factory(entry.className)) continue;
-            SCOPED_TRACE(entry.className.toStdString());
-            desktop.menu(entry.className);
-            ASSERT_TRUE(
-                desktop.waitFor([&] { return desktop.focusWindowName() != QLatin1String("TFMain"); }));
+        desktop.openEveryMenuWindow([&](const QString& className, const QString& window) {
             auto presses = std::make_shared<int>(0);
             const bool selection = desktop.gui([presses] {
                 auto* window = qobject_cast<reports::SelectionWindow*>(QApplication::activeWindow());
@@ -55,8 +49,7 @@ TEST(DesktopKeyboard, EnterThroughEveryReportSelectionPrintsFromTheLastField) {
                 return true;
             });
             if (selection) {
-                checked << entry.className;
-                const QString window = desktop.focusWindowName();
+                checked << className;
                 QString last;
                 for (int i = 0; i < 20 && *presses == 0; ++i) {
                     last = desktop.focusWidgetName();
@@ -68,8 +61,7 @@ TEST(DesktopKeyboard, EnterThroughEveryReportSelectionPrintsFromTheLastField) {
                 EXPECT_NE(last, QStringLiteral("DataIni")) << "the period's end was skipped";
             }
             desktop.key(Qt::Key_Escape);
-            ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFMain")));
-        }
+        });
         desktop.menu(QStringLiteral("Sair"));
         EXPECT_TRUE(desktop.waitForExit());
     });
@@ -87,34 +79,25 @@ TEST(DesktopKeyboard, EnterInTheFirstFieldOfEveryWindowMovesOn) {
     QStringList checked;
     desktop.run([&] {
         desktop.enterCompany(0);
-        for (const shell::MenuEntry& entry : shell::mainMenuEntries()) {
-            if (entry.action != shell::MenuAction::OpenWindow) continue;
-            if (!shell::WindowRegistry::factory(entry.className) || ownEnter.contains(entry.className))
-                continue;
-            SCOPED_TRACE(entry.className.toStdString());
-            desktop.menu(entry.className);
-            ASSERT_TRUE(
-                desktop.waitFor([&] { return desktop.focusWindowName() != QLatin1String("TFMain"); }));
-            const QString window = desktop.focusWindowName();
-            const bool field = desktop.gui([] {
+        desktop.openEveryMenuWindow([&](const QString& className, const QString& window) {
+            const bool field = !ownEnter.contains(className) && desktop.gui([] {
                 QWidget* focused = QApplication::focusWidget();
                 return !qobject_cast<reports::SelectionWindow*>(QApplication::activeWindow()) &&
                        (qobject_cast<QLineEdit*>(focused) || qobject_cast<QComboBox*>(focused));
             });
             if (field) {
-                checked << entry.className;
+                checked << className;
                 const QString first = desktop.focusWidgetName();
                 desktop.key(Qt::Key_Return);
                 EXPECT_EQ(desktop.focusWindowName(), window);
                 EXPECT_NE(desktop.focusWidgetName(), first) << first.toStdString();
+                // Leaving the ticket starts a new entry, which the window asks about dropping.
+                if (window == QLatin1String("Fcompra"))
+                    desktop.expectBox(QStringLiteral("Entrada não foi gravada. Abandona?"),
+                                      QStringLiteral("Sim"));
             }
-            // Leaving the ticket starts a new entry, which the window asks about dropping.
-            if (window == QLatin1String("Fcompra"))
-                desktop.expectBox(QStringLiteral("Entrada não foi gravada. Abandona?"),
-                                  QStringLiteral("Sim"));
             desktop.key(Qt::Key_Escape);
-            ASSERT_TRUE(desktop.waitForWindow(QStringLiteral("TFMain")));
-        }
+        });
         desktop.menu(QStringLiteral("Sair"));
         EXPECT_TRUE(desktop.waitForExit());
     });

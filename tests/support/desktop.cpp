@@ -20,6 +20,7 @@
 #include "reference/registration.h"
 #include "reports/windows/registration.h"
 #include "shell/desktop.h"
+#include "shell/mainmenu.h"
 #include "shell/tfselempresa.h"
 #include "shell/windowregistry.h"
 
@@ -652,6 +653,29 @@ void Desktop::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
         held &= ~it->first;
     }
     settle();
+}
+
+QStringList Desktop::openEveryMenuWindow(
+    const std::function<void(const QString& className, const QString& window)>& visit) {
+    QStringList opened;
+    for (const shell::MenuEntry& entry : shell::mainMenuEntries()) {
+        if (entry.action != shell::MenuAction::OpenWindow) continue;
+        if (!shell::WindowRegistry::factory(entry.className)) continue;
+        SCOPED_TRACE(entry.className.toStdString());
+        menu(entry.className);
+        if (!waitFor([&] { return focusWindowName() != QLatin1String("TFMain"); })) {
+            ADD_FAILURE() << "the window did not take the focus";
+            break;
+        }
+        const QString window = focusWindowName();
+        opened << entry.className;
+        visit(entry.className, window);
+        if (!waitForWindow(QStringLiteral("TFMain"))) {
+            ADD_FAILURE() << window.toStdString() << " stayed open";
+            break;
+        }
+    }
+    return opened;
 }
 
 void Desktop::retype(const QString& text) {

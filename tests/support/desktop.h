@@ -103,6 +103,11 @@ class Desktop {
     // Tab (Shift+Tab when back) until the widget of that object name has the focus; fails the test
     // when it never does.
     void tabTo(const QString& objectName, bool back = false);
+    // Opens each window of the main menu that has a registered class, in turn, and calls visit with its
+    // class and the object name of the window that took the focus; visit must leave it, back to the main
+    // window. Returns the classes opened.
+    QStringList
+    openEveryMenuWindow(const std::function<void(const QString& className, const QString& window)>& visit);
     // A left click in the middle of the visible widget of that object name (a tool button may be
     // named by its action), in whichever window holds it: a window blocked by a modal one gets nothing.
     void click(const QString& objectName);
